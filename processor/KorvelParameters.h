@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace korvel
+{
+// String IDs of the three parameters. They are the parameters' identity
+// everywhere: the host's VST3 IDs are hashed from them, the saved state stores
+// values under them, and rendering and the editor look parameters up by them.
+namespace ParameterIds
+{
+    inline constexpr const char* gain = "gain";
+    inline constexpr const char* polarity = "polarity";
+    inline constexpr const char* velocity = "velocity";
+} // namespace ParameterIds
+
+// The processor's three parameters, in the order the host lists them.
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+} // namespace korvel
