@@ -34,17 +34,6 @@ bool KorvelProcessor::producesMidi() const
     return false;
 }
 
-// The editor arrives separately; until then the host gets no view.
-juce::AudioProcessorEditor* KorvelProcessor::createEditor()
-{
-    return nullptr;
-}
-
-bool KorvelProcessor::hasEditor() const
-{
-    return false;
-}
-
 // A single, unnamed program: the host then creates no program-change
 // parameter, and the program's state is the whole state.
 int KorvelProcessor::getNumPrograms()
