@@ -35,7 +35,9 @@ target_compile_definitions(KorvelHostJuce PRIVATE
     JUCE_PLUGINHOST_LV2=0
     JUCE_PLUGINHOST_ARA=0
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0)
+    JUCE_USE_CURL=0
+    # The view tests run the host's message loop for a while (runDispatchLoopUntil).
+    JUCE_MODAL_LOOPS_PERMITTED=1)
 
 target_include_directories(KorvelHostJuce INTERFACE
     $<TARGET_PROPERTY:KorvelHostJuce,INCLUDE_DIRECTORIES>)
