@@ -65,7 +65,12 @@ KorvelEditor::KorvelEditor (KorvelProcessor& processorToEdit) :
         std::make_unique<ButtonAttachment> (parameters, korvel::ParameterIds::velocity, velocityButton);
 
     // Read before the resize limits are set: that first resize writes 0.5.
-    const auto scale = readStoredScale (parameters.state);
+    // The lock keeps a save or restore on another thread out meanwhile.
+    const auto scale = [&parameters]
+    {
+        const juce::ScopedLock lock (KorvelProcessor::getStateTreeLock());
+        return readStoredScale (parameters.state);
+    }();
 
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) referenceWidth / (double) referenceHeight);
@@ -91,8 +96,12 @@ void KorvelEditor::resized()
     const auto scale = (float) getWidth() / (float) referenceWidth;
     editorLookAndFeel.scale = scale;
 
-    // Only the tree learns of it: the host picks it up with the next state save.
-    processorRef.parameters.state.setProperty (guiScaleId, (double) scale, nullptr);
+    // Only the tree learns of it: the host picks it up with the next state
+    // save. Hosts may save or restore on another thread, hence the lock.
+    {
+        const juce::ScopedLock lock (KorvelProcessor::getStateTreeLock());
+        processorRef.parameters.state.setProperty (guiScaleId, (double) scale, nullptr);
+    }
 
     const auto font = korvel::makeKorvelFont (scale * 14.0f);
     gainLabel.setFont (font);

@@ -41,6 +41,15 @@ public:
     // can keep its scale factor in the tree.
     juce::AudioProcessorValueTreeState parameters;
 
+    // Held while the state is saved or restored, around the copy and the
+    // replacement of the parameter tree. Whoever reads or writes the tree's
+    // root outside the value tree state (the editor's "guiScale", on the
+    // message thread) takes it too, since a host may save or restore on
+    // another thread; the value tree state's own lock is private. One lock for
+    // all instances: it is held only for a tree copy or swap, never by the
+    // audio thread.
+    static juce::CriticalSection& getStateTreeLock() noexcept;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelProcessor)
 };

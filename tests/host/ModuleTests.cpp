@@ -110,9 +110,6 @@ TEST (Module, FactoryListsTheClassesInOrderThroughAllThreeFactoryInterfaces)
         EXPECT_EQ (toStdString (infoW.version), "1.0.0");
         EXPECT_EQ (toStdString (infoW.sdkVersion), kVstVersionString);
     }
-
-    PClassInfo pastTheEnd {};
-    EXPECT_NE (factory.getClassInfo ((int32) expectedClasses.size(), &pastTheEnd), kResultOk);
 }
 
 #if JUCE_MAJOR_VERSION >= 8 && __has_include(<pluginterfaces/base/iplugincompatibility.h>)

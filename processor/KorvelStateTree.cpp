@@ -1,0 +1,138 @@
+#include "processor/KorvelStateTree.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace
+{
+// JUCE's XML parser keeps an attribute that an element repeats, and the tree
+// built from it then holds that property twice. Everything that reads the tree
+// (the parameters' binding, the editor's "guiScale") sees the first, but a save
+// writes the last, so the next restore would read something else. Only the
+// first of a repeated property is kept, so the tree says what was read.
+void keepFirstOfRepeatedProperties (juce::ValueTree tree)
+{
+    juce::NamedValueSet firstOfEach;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! firstOfEach.contains (name))
+            firstOfEach.set (name, tree.getProperty (name));
+    }
+
+    if (firstOfEach.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+
+        for (const auto& property : firstOfEach)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfRepeatedProperties (child);
+}
+
+// JUCE reads a number's exponent into an int with no bound, so reading a text
+// such as "1e9999999999" as a number overflows it (undefined behaviour). When
+// the leading number of a text, as JUCE scans it, has an exponent of 10 or
+// more significant digits, this gives the value the text stands for: an
+// infinity, or 0 when the exponent is negative or the digits are all zeros.
+std::optional<double> valueOfOverlongExponent (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto digits = false, nonZero = false, point = false;
+
+    for (;; ++p)
+    {
+        if (p.isDigit())
+        {
+            digits = true;
+            nonZero = nonZero || *p != '0';
+        }
+        else if (*p == '.' && ! point)
+        {
+            point = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    if (! digits || (*p != 'e' && *p != 'E'))
+        return {};
+
+    ++p;
+    const auto negativeExponent = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    while (*p == '0')
+        ++p;
+
+    auto significantDigits = 0;
+
+    for (; p.isDigit(); ++p)
+        ++significantDigits;
+
+    if (significantDigits < 10)
+        return {};
+
+    const auto magnitude = nonZero && ! negativeExponent ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+// Replaces such texts by their values wherever the tree is read as numbers:
+// the "value" of a child that binds a parameter, and the root's "guiScale".
+void replaceOverlongExponents (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier id ("id"), value ("value"), guiScale ("guiScale");
+
+    const auto replace = [] (juce::ValueTree node, const juce::Identifier& name)
+    {
+        if (const auto number = valueOfOverlongExponent (node.getProperty (name).toString()))
+            node.setProperty (name, *number, nullptr);
+    };
+
+    if (tree.hasProperty (guiScale))
+        replace (tree, guiScale);
+
+    for (auto child : tree)
+        if (parameters.getParameter (child.getProperty (id).toString()) != nullptr && child.hasProperty (value))
+            replace (child, value);
+}
+
+// JUCE reads a "value" of "nan" as a NaN, which no range limit catches: the
+// parameter would hold NaN and the host would see it. Such a value reads as 0,
+// like any other text that is not a number. Children that bind no parameter
+// are left exactly as they came.
+void readNotANumberAsZero (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier id ("id"), value ("value");
+
+    for (auto child : tree)
+        if (parameters.getParameter (child.getProperty (id).toString()) != nullptr
+            && child.hasProperty (value)
+            && std::isnan (static_cast<double> (child.getProperty (value))))
+            child.setProperty (value, 0.0, nullptr);
+}
+} // namespace
+
+namespace korvel
+{
+void normaliseRestoredTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    keepFirstOfRepeatedProperties (tree);
+    replaceOverlongExponents (tree, parameters);
+    readNotANumberAsZero (tree, parameters);
+}
+} // namespace korvel
