@@ -16,16 +16,9 @@ jobs=${KORVEL_JOBS:-$(nproc)}
 seconds=${KORVEL_FUZZ_SECONDS:-60}
 runs=${KORVEL_FUZZ_RUNS:-200000}
 scripts/install-deps.sh
+source scripts/instrumented-build.sh
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DKORVEL_SANITIZE=fuzzer \
-    -DKORVEL_BUILD_TESTS=OFF \
-    -DKORVEL_BUILD_BENCHMARKS=OFF \
-    -DKORVEL_COPY_AFTER_BUILD=OFF \
-    "$@"
+CC=clang CXX=clang++ configure_instrumented_build build-fuzz fuzzer -DKORVEL_BUILD_TESTS=OFF "$@"
 cmake --build build-fuzz --target KorvelStateFuzzer -j"$jobs"
 
 fuzzer=build-fuzz/fuzz/KorvelStateFuzzer

@@ -10,16 +10,9 @@ root=$(pwd)
 
 jobs=${KORVEL_JOBS:-$(nproc)}
 scripts/install-deps.sh
+source scripts/instrumented-build.sh
 
-cmake -S . -B build-asan \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DKORVEL_SANITIZE=address \
-    -DKORVEL_BUILD_TESTS=ON \
-    -DKORVEL_BUILD_BENCHMARKS=OFF \
-    -DKORVEL_COPY_AFTER_BUILD=OFF \
-    "$@"
+configure_instrumented_build build-asan address -DKORVEL_BUILD_TESTS=ON "$@"
 cmake --build build-asan -j"$jobs"
 
 # halt_on_error / abort: the first report ends the test with a failure.

@@ -8,16 +8,9 @@ cd "$(dirname "$0")/.."
 
 jobs=${KORVEL_JOBS:-$(nproc)}
 scripts/install-deps.sh
+source scripts/instrumented-build.sh
 
-cmake -S . -B build-tsan \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DKORVEL_SANITIZE=thread \
-    -DKORVEL_BUILD_TESTS=ON \
-    -DKORVEL_BUILD_BENCHMARKS=OFF \
-    -DKORVEL_COPY_AFTER_BUILD=OFF \
-    "$@"
+configure_instrumented_build build-tsan thread -DKORVEL_BUILD_TESTS=ON "$@"
 cmake --build build-tsan --target KorvelStressTests -j"$jobs"
 
 # Only the stress test's directory: the other test executables are not built here.

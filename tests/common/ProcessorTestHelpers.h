@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace korvel::test
@@ -39,17 +40,28 @@ inline juce::MemoryBlock bytesOf (const std::vector<std::uint8_t>& bytes)
     return { bytes.data(), bytes.size() };
 }
 
-// Wraps a text as a state block: magic "VC2!", a byte count, the text, a zero.
-inline juce::MemoryBlock wrapText (const juce::String& text)
+// Wraps bytes (which need not be valid UTF-8) as a state block: magic "VC2!",
+// a byte count, the bytes, a zero.
+inline juce::MemoryBlock wrapBytes (std::string_view text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+inline juce::MemoryBlock wrapText (const juce::String& text)
+{
+    return wrapBytes (text.toStdString());
+}
+
+inline void restore (KorvelProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 inline juce::String stateText (const juce::MemoryBlock& block)

@@ -15,23 +15,7 @@ namespace
 {
 const juce::String declaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
 
-// Wraps raw bytes (which need not be valid UTF-8) as a state block.
-juce::MemoryBlock wrapBytes (const std::string& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
 
-void restore (KorvelProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
 
 // A processor away from the defaults, so that a block that is wrongly
 // accepted shows.

@@ -26,10 +26,6 @@ void makeNonDefault (KorvelProcessor& processor)
     processor.parameters.state.setProperty ("guiScale", 1.5, nullptr);
 }
 
-void restore (KorvelProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
 } // namespace
 
 TEST (State, FreshProcessorSavesThe163ByteBlock)
