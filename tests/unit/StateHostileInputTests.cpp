@@ -15,8 +15,6 @@ namespace
 {
 const juce::String declaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
 
-
-
 // A processor away from the defaults, so that a block that is wrongly
 // accepted shows.
 void makeNonDefault (KorvelProcessor& processor)

@@ -25,7 +25,6 @@ void makeNonDefault (KorvelProcessor& processor)
     setParameter (processor, "velocity", 1.0f);
     processor.parameters.state.setProperty ("guiScale", 1.5, nullptr);
 }
-
 } // namespace
 
 TEST (State, FreshProcessorSavesThe163ByteBlock)
