@@ -138,3 +138,26 @@ TEST (LookAndFeel, EveryValueBoxIsRightAligned)
         EXPECT_EQ (box->getText(), "0.0 dB");
     }
 }
+
+TEST (LookAndFeel, TypingIntoTheValueBoxIsWhiteOnBlack)
+{
+    KorvelProcessor processor;
+    const auto editor = openEditor (processor);
+    EditorParts parts (*editor);
+    auto* box = valueBoxOf (parts.slider);
+    ASSERT_NE (box, nullptr);
+
+    box->showEditor();
+    auto* textEditor = box->getCurrentTextEditor();
+    ASSERT_NE (textEditor, nullptr);
+
+    EXPECT_EQ (textEditor->findColour (juce::TextEditor::textColourId), juce::Colour (0xffffffff));
+    EXPECT_EQ (textEditor->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xff000000));
+    EXPECT_TRUE (textEditor->findColour (juce::TextEditor::outlineColourId).isTransparent());
+    EXPECT_EQ (textEditor->findColour (juce::TextEditor::highlightColourId), juce::Colour (0x4ce2e8f0));
+    EXPECT_EQ (textEditor->getFont(), parts.lookAndFeel.getLabelFont (*box));
+
+    box->hideEditor (true);
+    EXPECT_EQ (box->getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (box->findColour (juce::Label::textColourId), korvel::accentColour);
+}
