@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::Identifier guiScaleId { "guiScale" };
+const juce::Identifier guiScaleId { korvel::TreeIds::guiScale };
 
 // The scale the window opens at: the stored "guiScale" (a double, or text after
 // a restore), or the default when none is stored. A stored value that cannot

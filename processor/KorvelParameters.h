@@ -14,6 +14,15 @@ namespace ParameterIds
     inline constexpr const char* velocity = "velocity";
 } // namespace ParameterIds
 
+// Names in the parameter tree: the value tree state keeps each parameter in a
+// child with "id" and "value"; the editor keeps its scale factor in the root.
+namespace TreeIds
+{
+    inline constexpr const char* id = "id";
+    inline constexpr const char* value = "value";
+    inline constexpr const char* guiScale = "guiScale";
+} // namespace TreeIds
+
 // The processor's three parameters, in the order the host lists them.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 } // namespace korvel

@@ -1,5 +1,7 @@
 #include "processor/KorvelStateTree.h"
 
+#include "processor/KorvelParameters.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -91,39 +93,37 @@ std::optional<double> valueOfOverlongExponent (const juce::String& text)
     return negative ? -magnitude : magnitude;
 }
 
-// Replaces such texts by their values wherever the tree is read as numbers:
-// the "value" of a child that binds a parameter, and the root's "guiScale".
-void replaceOverlongExponents (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+// The numbers that the parameters and the editor read from a restored tree
+// are made ones JUCE reads sanely:
+//  - a text with an overlong exponent becomes the value it stands for;
+//  - JUCE reads "nan" as a NaN, which no range limit catches, so the parameter
+//    would hold NaN and the host would see it: a "value" reading as NaN reads
+//    as 0, like any other text that is not a number.
+// Only the "value" of a child that binds a parameter and the root's
+// "guiScale" are touched; everything else is left as it came.
+void normaliseNumbers (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier id ("id"), value ("value"), guiScale ("guiScale");
+    const juce::Identifier id (korvel::TreeIds::id), value (korvel::TreeIds::value), guiScale (korvel::TreeIds::guiScale);
 
-    const auto replace = [] (juce::ValueTree node, const juce::Identifier& name)
+    const auto replaceOverlongExponent = [] (juce::ValueTree node, const juce::Identifier& name)
     {
         if (const auto number = valueOfOverlongExponent (node.getProperty (name).toString()))
             node.setProperty (name, *number, nullptr);
     };
 
     if (tree.hasProperty (guiScale))
-        replace (tree, guiScale);
+        replaceOverlongExponent (tree, guiScale);
 
     for (auto child : tree)
-        if (parameters.getParameter (child.getProperty (id).toString()) != nullptr && child.hasProperty (value))
-            replace (child, value);
-}
+    {
+        if (parameters.getParameter (child.getProperty (id).toString()) == nullptr || ! child.hasProperty (value))
+            continue;
 
-// JUCE reads a "value" of "nan" as a NaN, which no range limit catches: the
-// parameter would hold NaN and the host would see it. Such a value reads as 0,
-// like any other text that is not a number. Children that bind no parameter
-// are left exactly as they came.
-void readNotANumberAsZero (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
-{
-    static const juce::Identifier id ("id"), value ("value");
+        replaceOverlongExponent (child, value);
 
-    for (auto child : tree)
-        if (parameters.getParameter (child.getProperty (id).toString()) != nullptr
-            && child.hasProperty (value)
-            && std::isnan (static_cast<double> (child.getProperty (value))))
+        if (std::isnan (static_cast<double> (child.getProperty (value))))
             child.setProperty (value, 0.0, nullptr);
+    }
 }
 } // namespace
 
@@ -132,7 +132,6 @@ namespace korvel
 void normaliseRestoredTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
     keepFirstOfRepeatedProperties (tree);
-    replaceOverlongExponents (tree, parameters);
-    readNotANumberAsZero (tree, parameters);
+    normaliseNumbers (tree, parameters);
 }
 } // namespace korvel
