@@ -35,17 +35,14 @@ const LayoutCase layoutCases[] = {
     { "blockAboveWindow400x51", 400, 51, { 18, -6, 48, 26 }, { 100, -6, 282, 26 }, 31, 32, 26, 18, 364 },
 };
 
-INSTANTIATE_TEST_SUITE_P (Editor, Layout, ::testing::ValuesIn (layoutCases),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Editor, Layout, ::testing::ValuesIn (layoutCases), nameOfCase);
 } // namespace
 
 TEST_P (Layout, PlacesTheFourControls)
 {
     const auto& c = GetParam();
-    KorvelProcessor processor;
-    const auto editor = openEditor (processor);
-    editor->setSize (c.width, c.height);
-    EditorParts parts (*editor);
+    EditorAtSize opened (c.width, c.height);
+    auto& parts = opened.parts;
 
     const auto textWidth = measuredTextWidth ("Use velocity", (float) c.width / 400.0f * 14.0f);
     const auto bw = juce::jmin (c.blockWidth, textWidth + c.velocityExtra);
@@ -117,10 +114,8 @@ INSTANTIATE_TEST_SUITE_P (Editor, ScaledLengths, ::testing::ValuesIn (scaledLeng
 TEST_P (ScaledLengths, RoundHalvesToEven)
 {
     const auto& c = GetParam();
-    KorvelProcessor processor;
-    const auto editor = openEditor (processor);
-    editor->setSize (c.width, c.height);
-    EditorParts parts (*editor);
+    EditorAtSize opened (c.width, c.height);
+    auto& parts = opened.parts;
 
     EXPECT_EQ (parts.slider.getTextBoxWidth(), c.textBoxWidth);
     EXPECT_EQ (parts.slider.getTextBoxHeight(), c.textBoxHeight);

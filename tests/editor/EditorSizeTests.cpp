@@ -63,8 +63,7 @@ const FirstSizeCase firstSizeCases[] = {
     { "negativeText", "-2", 420, 111, 2 },
 };
 
-INSTANTIATE_TEST_SUITE_P (Editor, FirstSize, ::testing::ValuesIn (firstSizeCases),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Editor, FirstSize, ::testing::ValuesIn (firstSizeCases), nameOfCase);
 } // namespace
 
 TEST_P (FirstSize, ComesFromTheStoredScale)
@@ -153,8 +152,7 @@ const ConstrainedCase constrainedCases[] = {
     { "cornerHuge", { 0, 0, 4000, 900 }, true },
 };
 
-INSTANTIATE_TEST_SUITE_P (Editor, ConstrainedResize, ::testing::ValuesIn (constrainedCases),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Editor, ConstrainedResize, ::testing::ValuesIn (constrainedCases), nameOfCase);
 } // namespace
 
 TEST_P (ConstrainedResize, KeepsRatioAndLimitsAndNeverTellsTheHost)

@@ -57,6 +57,22 @@ inline juce::Label* valueBoxOf (juce::Slider& slider)
     return nullptr;
 }
 
+// A processor with its editor open at a given size, and the editor's parts.
+struct EditorAtSize
+{
+    EditorAtSize (int width, int height) : editor (openEditor (processor)), parts (*editor)
+    {
+        editor->setSize (width, height);
+    }
+
+    KorvelProcessor processor;
+    std::unique_ptr<KorvelEditor> editor;
+    EditorParts parts;
+};
+
+// Names the cases of a parameterised test after their `name` field.
+inline constexpr auto nameOfCase = [] (const auto& testInfo) { return std::string (testInfo.param.name); };
+
 // Width of a text in the editor's font, measured as the layout measures it.
 inline int measuredTextWidth (const juce::String& text, float fontHeight)
 {

@@ -39,8 +39,7 @@ const ColourCase colourCases[] = {
     { "textEditorBackground", juce::TextEditor::backgroundColourId, 0x1000200, 0x00000000 },
 };
 
-INSTANTIATE_TEST_SUITE_P (LookAndFeel, LookAndFeelColour, ::testing::ValuesIn (colourCases),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (LookAndFeel, LookAndFeelColour, ::testing::ValuesIn (colourCases), nameOfCase);
 } // namespace
 
 TEST_P (LookAndFeelColour, HasTheDarkSchemeEntry)
