@@ -5,17 +5,26 @@
 //     and the normalised value the host sees is within 0..1;
 //   - rendering a block with a note-on gives a finite click within -1..1;
 //   - the state saved afterwards restores, in a fresh processor, to the same
-//     values, and saving that processor gives the same bytes again.
-// Crashes, leaks and undefined behaviour are reported by the sanitizers.
+//     values, and saving that processor gives the same bytes again;
+//   - a text the state check lets through nests no deeper than its limit in
+//     the document JUCE's parser builds from it.
+// Each input runs on a thread with a 256 KB stack, as a host's worker thread
+// may have, so that deep recursion crashes at the depths where it would in a
+// host rather than only past the 8 MB of the main thread. Crashes, leaks and
+// undefined behaviour are reported by the sanitizers.
 
 #include "processor/KorvelParameters.h"
 #include "processor/KorvelProcessor.h"
+#include "processor/KorvelStateText.h"
+
+#include <pthread.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -100,6 +109,73 @@ void checkSaveRestoresTheSameValues (KorvelProcessor& processor)
         std::abort();
     }
 }
+// The deepest element of a parsed document, the root at depth 1, found
+// without recursion.
+int depthOf (const juce::XmlElement& root)
+{
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    auto deepest = 0;
+
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+
+        for (const auto* child : element->getChildIterator())
+            pending.emplace_back (child, depth + 1);
+    }
+
+    return deepest;
+}
+
+void checkNestingOfAcceptedText (const std::uint8_t* data, std::size_t size)
+{
+    if (! korvel::isAcceptableStateText (data, static_cast<int> (size)))
+        return;
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size)))
+        if (depthOf (*xml) > korvel::maxStateNestingDepth)
+            fail ("an accepted text nests deeper than the limit", "-", depthOf (*xml));
+}
+
+struct Input
+{
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+void* runOne (void* argument)
+{
+    const auto& input = *static_cast<const Input*> (argument);
+
+    KorvelProcessor processor;
+    processor.setStateInformation (input.data, static_cast<int> (input.size));
+
+    checkParameters (processor);
+    checkRendering (processor);
+    checkSaveRestoresTheSameValues (processor);
+    checkNestingOfAcceptedText (input.data, input.size);
+    return nullptr;
+}
+
+void runOnSmallStack (const Input& input)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, 256 * 1024);
+
+    pthread_t thread;
+
+    if (pthread_create (&thread, &attributes, runOne, const_cast<Input*> (&input)) != 0)
+    {
+        std::fprintf (stderr, "StateFuzzer: could not start a thread\n");
+        std::abort();
+    }
+
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -120,11 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > 1 << 20)
         return -1; // the host never hands over state this large; not worth the time
 
-    KorvelProcessor processor;
-    processor.setStateInformation (data, static_cast<int> (size));
-
-    checkParameters (processor);
-    checkRendering (processor);
-    checkSaveRestoresTheSameValues (processor);
+    runOnSmallStack ({ data, size });
     return 0;
 }

@@ -29,11 +29,12 @@ void KorvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KorvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A block that fails to unwrap or parse leaves everything as it was. Any
-    // well-formed document replaces the tree, whatever its root's name: the
-    // value tree state rebinds each parameter to the child carrying its id and
-    // appends defaults for the ones that are missing.
-    if (! korvel::isSafeStateText (data, sizeInBytes))
+    // A block that fails to unwrap or parse leaves everything as it was, and so
+    // does one whose text is cut, nests too deep or would trip JUCE's parser.
+    // Any other well-formed document replaces the tree, whatever its root's
+    // name: the value tree state rebinds each parameter to the child carrying
+    // its id and appends defaults for the ones that are missing.
+    if (! korvel::isAcceptableStateText (data, sizeInBytes))
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))

@@ -37,7 +37,7 @@ mkdir -p build-fuzz/corpus build-fuzz/artifacts
     -dict=fuzz/state.dict \
     -max_total_time="$seconds" \
     -runs="$runs" \
-    -max_len=4096 \
+    -max_len=32768 \
     -timeout=10 \
     -rss_limit_mb=4096 \
     -print_final_stats=1 \

@@ -211,3 +211,25 @@ TEST (ComponentState, StateWithoutTheWrappersDataStillRestoresTheProcessor)
     ASSERT_EQ (korvel.component->setState (&in), kResultTrue);
     EXPECT_EQ (getState (*korvel.component), componentState (stateText ("-6.0", "0.0", "1.0"), false));
 }
+
+TEST (ComponentState, DeeplyNestedStateLeavesTheModuleAliveAndUnchanged)
+{
+    DirectKorvel korvel;
+    const auto restored = componentState (stateText ("-12.0", "1.0", "0.0"), true);
+    MemoryStream in (restored);
+    ASSERT_EQ (korvel.component->setState (&in), kResultTrue);
+
+    // A damaged project whose state nests 100,000 elements deep: enough to
+    // overflow the 8 MB stack of this thread if the parser ever saw it.
+    std::string nested = R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS>)";
+
+    for (auto i = 0; i < 100000; ++i)
+        nested += "<x>";
+
+    for (auto i = 0; i < 100000; ++i)
+        nested += "</x>";
+
+    MemoryStream damaged (componentState (nested + "</PARAMS>", true));
+    EXPECT_EQ (korvel.component->setState (&damaged), kResultTrue);
+    EXPECT_EQ (getState (*korvel.component), restored);
+}

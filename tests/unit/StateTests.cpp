@@ -129,6 +129,51 @@ TEST (State, IgnoresBlocksThatFailToUnwrapOrParse)
     }
 }
 
+TEST (State, EveryCutOfABlockIsIgnoredUnlessItHoldsTheWholeRoot)
+{
+    // The block an editor at its default size leaves: 183 bytes of text.
+    KorvelProcessor source;
+    source.parameters.state.setProperty ("guiScale", (double) 1.05f, nullptr);
+    const auto block = saveState (source);
+    ASSERT_EQ (block.getSize(), 192u);
+    const auto textSize = (int) block.getSize() - 9;
+
+    // Cut by the data's size (the count still says 183) or by the count.
+    const auto cutByCount = [&block] (int count)
+    {
+        auto cut = block;
+        const auto bytes = (std::uint32_t) count;
+        std::memcpy (static_cast<char*> (cut.getData()) + 4, &bytes, 4);
+        return cut;
+    };
+
+    for (auto textLength = 1; textLength <= textSize; ++textLength)
+    {
+        for (const auto byCount : { false, true })
+        {
+            SCOPED_TRACE ((byCount ? "count " : "size ") + juce::String (byCount ? textLength : textLength + 8));
+            KorvelProcessor processor;
+            makeNonDefault (processor);
+            const auto before = saveState (processor);
+
+            if (byCount)
+                restore (processor, cutByCount (textLength));
+            else
+                processor.setStateInformation (block.getData(), textLength + 8);
+
+            if (textLength < textSize)
+            {
+                EXPECT_EQ (saveState (processor), before);
+            }
+            else
+            {
+                EXPECT_EQ (rawValue (processor, "gain"), 0.0f);
+                EXPECT_EQ (saveState (processor), block);
+            }
+        }
+    }
+}
+
 TEST (State, CountLimitsTheText)
 {
     const auto text = document (R"(<PARAMS><PARAM id="gain" value="-3.0"/></PARAMS>)");
