@@ -5,33 +5,37 @@
 #include "processor/KorvelParameters.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
 const juce::Identifier guiScaleId { korvel::TreeIds::guiScale };
 
+// The largest stored scale the window opens at, giving 8000 x 2120: wider than
+// any display (8K is 7680) and four times the resize limit. JUCE draws a window
+// through one image of its whole size at 4 bytes a pixel, so memory grows with
+// the square of the scale: about 65 MB here, over 250 MB from 40, 1.6 GB at
+// 100, and from about 112.5 (an image near 2 GiB) drawing crashes the host.
+constexpr double largestFirstScale = 20.0;
+
 // The scale the window opens at: the stored "guiScale" (a double, or text after
 // a restore), or the default when none is stored. A stored value that cannot
-// give a window at least one pixel high and within int range (0, negative,
-// NaN, infinite, text with no leading number, absurdly large) is treated as
-// missing rather than producing an empty or overflowing window.
+// give a window at least one pixel high, or that gives one too large to draw
+// (0, negative, NaN, infinite, text with no leading number, above the largest)
+// is treated as missing.
 float readStoredScale (const juce::ValueTree& state)
 {
     const auto fallback = (float) KorvelEditor::defaultGuiScale;
     const auto stored = (double) state.getProperty (guiScaleId, KorvelEditor::defaultGuiScale);
 
-    // Narrowing a double beyond float's range is undefined; NaN fails here too.
-    if (! (std::abs (stored) <= (double) std::numeric_limits<float>::max()))
+    // Checked before narrowing, which is undefined beyond float's range; NaN
+    // fails here too.
+    if (! (std::abs (stored) <= largestFirstScale))
         return fallback;
 
     const auto scale = (float) stored;
-    const auto width = (float) KorvelEditor::referenceWidth * scale;
-    const auto height = (float) KorvelEditor::referenceHeight * scale;
 
-    // roundToInt takes 0.5 to 0, so the height must exceed a half pixel; the
-    // width is the larger side and must still fit an int.
-    if (! (height > 0.5f && width < (float) std::numeric_limits<int>::max()))
+    // roundToInt takes 0.5 to 0, so the height must exceed a half pixel.
+    if (! ((float) KorvelEditor::referenceHeight * scale > 0.5f))
         return fallback;
 
     return scale;

@@ -48,8 +48,14 @@ const FirstSizeCase firstSizeCases[] = {
     { "aboveLimitsNotClamped", 6.0, 2400, 636, 2 },
     { "restoredText", "2", 800, 212, 2 },
     { "smallestUsable", 0.005, 2, 1, 2 },
-    { "largestThatFitsAnInt", 5.0e6, 2000000000, 530000000, 2 },
-    // Values that cannot make a window fall back to the default scale.
+    { "justBelowLargest", 19.9975, 7999, 2120, 2 },
+    { "largest", 20.0, 8000, 2120, 2 },
+    // Values that cannot make a window, or one too large to draw, fall back to
+    // the default scale.
+    { "justAboveLargest", 20.0025, 420, 111, 2 },
+    { "hundredTypedForOne", "100", 420, 111, 2 },
+    { "thousand", 1000.0, 420, 111, 2 },
+    { "widthStillFitsAnInt", 5.0e6, 420, 111, 2 },
     { "zero", 0.0, 420, 111, 2 },
     { "negative", -1.0, 420, 111, 2 },
     { "heightRoundsToZero", 0.004, 420, 111, 2 },

@@ -568,6 +568,25 @@ TEST_F (View, HostParameterChangesAndRestoresLeaveTheOpenViewsSizeAlone)
     reopened.close();
 }
 
+TEST_F (View, ScaleRestoredTooLargeToDrawOpensAtTheDefaultSize)
+{
+    // As from a damaged project: at 1000 the window would be 400000 x 106000,
+    // and drawing it, once attached, would crash the host's process.
+    const auto restored = componentState (withGuiScale (stateText ("0.0", "0.0", "0.0"), "1000"), false);
+    MemoryStream in (restored);
+    ASSERT_EQ (korvel.component->setState (&in), kResultTrue);
+    ASSERT_EQ (in.seek (0, IBStream::kIBSeekSet, nullptr), kResultOk);
+    korvel.controller->setComponentState (&in);
+
+    auto view = openView();
+    frame.pump();
+
+    EXPECT_EQ (viewSize (*view), (Size { 420, 111 }));
+    EXPECT_EQ (childWindowSizes(), (std::vector<std::pair<int, int>> { { 420, 111 } }));
+    EXPECT_EQ (guiScaleIn (state()), "1.049999952316284");
+    view.close();
+}
+
 //==============================================================================
 TEST_F (HostedView, OpensResizesAndClosesInJucesHostWindow)
 {
