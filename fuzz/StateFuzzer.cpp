@@ -6,8 +6,9 @@
 //   - rendering a block with a note-on gives a finite click within -1..1;
 //   - the state saved afterwards restores, in a fresh processor, to the same
 //     values, and saving that processor gives the same bytes again;
-//   - a text the state check lets through nests no deeper than its limit in
-//     the document JUCE's parser builds from it.
+//   - a text the state check lets through is one JUCE's parser reads as a
+//     document, nesting no deeper than the check's limit (the check walks the
+//     text as the parser does, and this holds the two to each other).
 // Each input runs on a thread with a 256 KB stack, as a host's worker thread
 // may have, so that deep recursion crashes at the depths where it would in a
 // host rather than only past the 8 MB of the main thread. Crashes, leaks and
@@ -129,14 +130,24 @@ int depthOf (const juce::XmlElement& root)
     return deepest;
 }
 
-void checkNestingOfAcceptedText (const std::uint8_t* data, std::size_t size)
+void checkAcceptedTextParses (const std::uint8_t* data, std::size_t size)
 {
     if (! korvel::isAcceptableStateText (data, static_cast<int> (size)))
         return;
 
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size)))
-        if (depthOf (*xml) > korvel::maxStateNestingDepth)
-            fail ("an accepted text nests deeper than the limit", "-", depthOf (*xml));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size));
+
+    if (xml == nullptr)
+    {
+        std::fprintf (stderr, "StateFuzzer: an accepted text is one JUCE's parser rejects\n");
+        std::abort();
+    }
+
+    if (const auto depth = depthOf (*xml); depth > korvel::maxStateNestingDepth)
+    {
+        std::fprintf (stderr, "StateFuzzer: an accepted text nests %d deep\n", depth);
+        std::abort();
+    }
 }
 
 struct Input
@@ -155,7 +166,7 @@ void* runOne (void* argument)
     checkParameters (processor);
     checkRendering (processor);
     checkSaveRestoresTheSameValues (processor);
-    checkNestingOfAcceptedText (input.data, input.size);
+    checkAcceptedTextParses (input.data, input.size);
     return nullptr;
 }
 

@@ -13,7 +13,9 @@ namespace
 // and JUCE's parser rejects an empty text.
 std::string_view unwrappedText (const void* data, int sizeInBytes)
 {
-    if (sizeInBytes <= 8)
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
