@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes KorvelProcessor::setStateInformation with libFuzzer (clang, ASan,
 # UBSan) in build-fuzz/: first replays every kept regression input and the seed
-# corpus, then fuzzes for a bounded time, starting from the seeds in
+# corpus, then fuzzes for a bounded time with inputs of up to 32 KB from the
+# start (deep nesting needs length), starting from the seeds in
 # fuzz/corpus/ (the tree's corpus is not modified; new inputs go to
 # build-fuzz/corpus/). A crash, leak, sanitizer report or broken invariant
 # fails the run and leaves the input in build-fuzz/artifacts/.
@@ -38,6 +39,7 @@ mkdir -p build-fuzz/corpus build-fuzz/artifacts
     -max_total_time="$seconds" \
     -runs="$runs" \
     -max_len=32768 \
+    -len_control=0 \
     -timeout=10 \
     -rss_limit_mb=4096 \
     -print_final_stats=1 \
