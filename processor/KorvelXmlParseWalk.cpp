@@ -1,5 +1,6 @@
 #include "processor/KorvelXmlParseWalk.h"
 
+#include <cstring>
 #include <iterator>
 
 // Every step below is the step JUCE's XmlDocument takes at the same point, on
@@ -205,36 +206,42 @@ private:
                 if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                 {
                     input += 4;
-                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
 
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast ("-->"))
                         break;
-                    }
 
-                    input += closeComment + 3;
                     continue;
                 }
 
                 if (input[1] == '?')
                 {
                     input += 2;
-                    const auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
 
-                    if (closeBracket < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast ("?>"))
                         break;
-                    }
 
-                    input += closeBracket + 2;
                     continue;
                 }
             }
 
             break;
         }
+    }
+
+    // Moves past the next `terminator` (of a comment or an instruction); when
+    // there is none the text is used up.
+    bool skipPast (const char* terminator)
+    {
+        const auto index = input.indexOf (juce::CharPointer_ASCII (terminator));
+
+        if (index < 0)
+        {
+            outOfData = true;
+            return false;
+        }
+
+        input += index + (int) std::strlen (terminator);
+        return true;
     }
 
     // readNextElement, up to the end of the start tag.
@@ -420,15 +427,10 @@ private:
                 if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                 {
                     input += 4;
-                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
 
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast ("-->"))
                         return ChildStep::ended;
-                    }
 
-                    input += closeComment + 3;
                     continue;
                 }
 
