@@ -1,10 +1,22 @@
 # Uses ccache when it is installed: JUCE's modules are large, and a cached
-# rebuild takes seconds instead of minutes. time_macros sloppiness is needed
-# because JUCE expands __DATE__/__TIME__ in a few places.
+# rebuild takes seconds instead of minutes.
+#
+# JUCE expands __DATE__/__TIME__ in juce_core, which ccache caches only with
+# time_macros sloppiness. That setting travels in a small launcher script
+# written into the build tree, so the launcher stays one path: JUCE 8 passes
+# CMAKE_CXX_COMPILER_LAUNCHER on to the child CMake that configures its
+# juceaide helper, and a launcher that is a list arrives there split apart.
 
 find_program(KORVEL_CCACHE ccache)
 
 if(KORVEL_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER   "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${KORVEL_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${KORVEL_CCACHE}")
+    set(launcher "${CMAKE_BINARY_DIR}/korvel-ccache")
+    file(CONFIGURE OUTPUT "${launcher}" @ONLY CONTENT [[#!/bin/sh
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
+exec "@KORVEL_CCACHE@" "$@"
+]])
+    file(CHMOD "${launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+    set(CMAKE_C_COMPILER_LAUNCHER   "${launcher}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${launcher}")
 endif()
