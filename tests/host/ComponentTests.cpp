@@ -109,14 +109,14 @@ TEST_F (HostedComponent, TakesAMonoOrStereoOutputArrangementOnly)
         EXPECT_EQ (info.channelCount, Vst::SpeakerArr::getChannelCount (after));
     }
 
-    // There is no input bus to arrange. JUCE 7.0.5's wrapper answers such a
-    // request with `false` converted to tresult (kResultOk), so only the
-    // outcome is checked: the output keeps its arrangement.
+    // There is no input bus to arrange, and the output keeps its arrangement.
+    // JUCE 8's wrapper answers kResultFalse; JUCE 7.0.5's answers `false`
+    // converted to tresult, which is kResultOk.
     auto stereo = Vst::SpeakerArr::kStereo;
     ASSERT_EQ (processor->setBusArrangements (nullptr, 0, &stereo, 1), kResultTrue);
     Vst::SpeakerArrangement input = Vst::SpeakerArr::kStereo, output = Vst::SpeakerArr::kMono;
-    const auto result = processor->setBusArrangements (&input, 1, &output, 1);
-    EXPECT_EQ (outputArrangement(), Vst::SpeakerArr::kStereo) << "result " << result;
+    EXPECT_EQ (processor->setBusArrangements (&input, 1, &output, 1), juce7Or8 (kResultOk, kResultFalse));
+    EXPECT_EQ (outputArrangement(), Vst::SpeakerArr::kStereo);
 }
 
 TEST_F (HostedComponent, RefusesNewArrangementsWhileActive)

@@ -182,6 +182,15 @@ Steinberg::Vst::ParameterInfo parameterInfo (Steinberg::Vst::IEditController& co
 testing::AssertionResult isSingleClick (const juce::AudioBuffer<float>& buffer, int position, float value);
 testing::AssertionResult isSilent (const juce::AudioBuffer<float>& buffer);
 
+// For what JUCE's VST3 wrapper or hosting decides differently in JUCE 7 and
+// JUCE 8: the answer of the JUCE these tests are built against, which is the
+// JUCE the plug-in is built against too.
+template <typename T>
+constexpr T juce7Or8 (T juce7, T juce8)
+{
+    return JUCE_MAJOR_VERSION >= 8 ? juce8 : juce7;
+}
+
 // VST3 parameter IDs as the host sees them.
 namespace ids
 {

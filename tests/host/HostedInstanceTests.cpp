@@ -68,7 +68,15 @@ TEST_F (Hosted, IsDescribedAsAnInstrumentFromOrvane)
     EXPECT_TRUE (d.isInstrument);
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_EQ (d.numInputChannels, 0);
-    EXPECT_EQ (d.numOutputChannels, 2);
+
+    // JUCE 8 writes a moduleinfo.json into the bundle, and JUCE 8's hosting
+    // describes the plug-in from it without loading the module; the file lists
+    // no buses, so the description counts no output channels. JUCE 7 writes
+    // none, and its hosting counts the channels of the module's buses. The
+    // instance below has its two outputs either way.
+    const auto moduleInfo = juce::File (KORVEL_VST3_BUNDLE).getChildFile ("Contents/Resources/moduleinfo.json");
+    EXPECT_EQ (moduleInfo.existsAsFile(), juce7Or8 (false, true));
+    EXPECT_EQ (d.numOutputChannels, juce7Or8 (2, 0));
     EXPECT_EQ (juce::File (d.fileOrIdentifier), juce::File (KORVEL_VST3_BUNDLE));
 
     // JUCE's ID for a VST3 class hashes the four words of its class ID.

@@ -25,7 +25,9 @@ constexpr uint32 orvn = 0x4f72766e; // 'Orvn'
 constexpr uint32 krvl = 0x4b72766c; // 'Krvl'
 
 // Every class: named "Korvel", vendor "Orvane", version "1.0.0", any number of
-// instances, built with the SDK whose version string the headers carry.
+// instances, and the SDK version of the VST3 SDK that comes with the JUCE it is
+// built against, whose headers these tests include too ("VST 3.7.12" with
+// JUCE 8.0.8, "VST 3.7.2" with Debian's JUCE 7.0.5).
 const std::vector<ExpectedClass> expectedClasses {
     { kVstAudioEffectClass, { 0xABCDEF01, 0x9182FAEB, orvn, krvl }, Vst::kSimpleModeSupported, "Instrument|Synth" },
     { kVstComponentControllerClass, { 0xABCDEF01, 0x1234ABCD, orvn, krvl }, Vst::kSimpleModeSupported, "Instrument|Synth" },

@@ -418,17 +418,21 @@ TEST_F (View, SizeConstraintAnswersTheNearestSizeOfTheRatioWithinTheLimits)
     ASSERT_TRUE (view);
 
     // What JUCE's wrapper answers: the requested size clamped to the limits,
-    // then the side that is too long for 400 : 106 shortened to fit the other,
-    // rounded up to whole pixels. The rectangle's origin stays where it was.
+    // then the side that is too long for 400 : 106 shortened to fit the other.
+    // The limits and the ratio are the editor's; the rounding to whole pixels
+    // is the wrapper's: JUCE 7 rounds up, JUCE 8 to the nearest pixel. The
+    // rectangle's origin stays where it was.
     const struct
     {
         Size requested, answered;
     } cases[] = {
         { { 400, 106 }, { 400, 106 } },   // the reference size
         { { 800, 300 }, { 800, 212 } },   // too high: the height follows the width
-        { { 801, 1000 }, { 801, 213 } },  // 212.27 rounds up
-        { { 2000, 100 }, { 378, 100 } },  // too wide: 377.36 rounds up
+        { { 801, 1000 }, juce7Or8 (Size { 801, 213 }, Size { 801, 212 }) }, // 212.27
+        { { 2000, 100 }, juce7Or8 (Size { 378, 100 }, Size { 377, 100 }) }, // too wide: 377.36
         { { 420, 111 }, { 419, 111 } },   // the default size: 111 x 400 / 106 is 418.87
+        { { 231, 69 }, juce7Or8 (Size { 231, 62 }, Size { 231, 61 }) },    // 61.22
+        { { 231, 61 }, juce7Or8 (Size { 231, 61 }, Size { 230, 61 }) },    // JUCE 8's 231 x 69 asked again: 230.19
         { { 100, 20 }, { 200, 53 } },     // below the minimum
         { { 5000, 2000 }, { 2000, 530 } }, // above the maximum
         { { 10, 3000 }, { 200, 53 } },
@@ -445,29 +449,39 @@ TEST_F (View, SizeConstraintAnswersTheNearestSizeOfTheRatioWithinTheLimits)
         EXPECT_EQ (sizeOf (r), c.answered);
     }
 
-    // Over a sweep of requests: every answer lies within the limits, keeps the
-    // ratio to within a pixel, and is accepted unchanged when asked again.
+    // Over a sweep of requests: every answer lies within the limits and keeps
+    // the ratio to within a pixel. Asked again, JUCE 7's wrapper accepts its
+    // answer unchanged. JUCE 8's, rounding to the nearest pixel, can answer a
+    // height a little short of what the width needs; asked again, it narrows
+    // the width to fit that height, by up to 2 pixels (half a pixel of height
+    // times the ratio is 1.89), and accepts that second answer. A host that
+    // asks again settles at once under either JUCE; the size does not creep.
+    const int secondAskNarrowsBy = juce7Or8 (0, 2);
+    const auto check = [&view] (Size s)
+    {
+        ViewRect r { 0, 0, s.width, s.height };
+        view->checkSizeConstraint (&r);
+        return sizeOf (r);
+    };
     int failures = 0;
 
     for (int w = 1; w < 6000 && failures < 5; w += 23)
         for (int h = 1; h < 3000 && failures < 5; h += 17)
         {
-            ViewRect r { 0, 0, w, h };
-            view->checkSizeConstraint (&r);
-            const auto answer = sizeOf (r);
-
-            ViewRect again = r;
-            view->checkSizeConstraint (&again);
+            const auto answer = check ({ w, h });
+            const auto again = check (answer);
 
             const bool ok = answer.width >= 200 && answer.width <= 2000 && answer.height >= 53 && answer.height <= 530
                          && std::abs (answer.width * 106 - answer.height * 400) < 400
-                         && sizeOf (again) == answer;
+                         && again.height == answer.height && again.width <= answer.width
+                         && again.width >= answer.width - secondAskNarrowsBy
+                         && check (again) == again;
 
             if (! ok)
             {
                 ++failures;
                 ADD_FAILURE() << w << " x " << h << " answered " << testing::PrintToString (answer)
-                              << ", asked again " << testing::PrintToString (sizeOf (again));
+                              << ", asked again " << testing::PrintToString (again);
             }
         }
 }
@@ -483,7 +497,9 @@ TEST_F (View, EmbedsItsWindowAndReopensAtTheWidthTheHostGaveIt)
         const char* guiScale;
     } cases[] = {
         { { 800, 300 }, { 800, 212 }, "2.0" },
-        { { 2000, 100 }, { 378, 100 }, "0.9449999928474426" },
+        { { 2000, 100 },
+          juce7Or8 (Size { 378, 100 }, Size { 377, 100 }), // JUCE's rounding, as above
+          juce7Or8 ("0.9449999928474426", "0.9424999952316284") },
         { { 100, 20 }, { 200, 53 }, "0.5" },
         { { 5000, 2000 }, { 2000, 530 }, "5.0" },
     };
