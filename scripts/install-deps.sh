@@ -7,6 +7,7 @@ packages=(
     juce-modules-source          # JUCE 7 modules, its CMake package and the VST3 SDK headers
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox fonts-dejavu-core  # editor tests: a real X server, a window manager, the monospaced font
+    libxtst-dev                  # view tests: the X server's pointer drags the editor's corner (XTest)
     clang libclang-rt-14-dev llvm  # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer runtimes, llvm-symbolizer
 )
 

@@ -1,7 +1,8 @@
 // Korvel's editor as a VST3 host shows it: the IPlugView that the edit
 // controller creates, embedded into an X11 window of the host's, sized and
-// resized by the host within the view's limits, and the window that JUCE's
-// hosting (VST3PluginFormat) builds around it. What the host can observe is
+// resized by the host within the view's limits or by its corner dragged with
+// the X server's pointer, and the window that JUCE's hosting
+// (VST3PluginFormat) builds around it. What the host can observe is
 // checked: the view's answers, the plug-in's child window on the X server and
 // the component state, whose "guiScale" carries the window's width / 400.
 //
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <poll.h>
 
@@ -90,10 +92,10 @@ private:
 class HostWindow
 {
 public:
-    HostWindow()
+    explicit HostWindow (int x = 0, int y = 0)
     {
         auto* d = XServer::display();
-        id = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 2000, 530, 0, 0, 0);
+        id = XCreateSimpleWindow (d, DefaultRootWindow (d), x, y, 2000, 530, 0, 0, 0);
         XMapWindow (d, id);
         XSync (d, False);
     }
@@ -133,8 +135,42 @@ public:
         return sizes;
     }
 
+    // Where a point of this window lies on the screen.
+    std::pair<int, int> onScreen (int x, int y) const
+    {
+        auto* d = XServer::display();
+        int screenX = 0, screenY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (d, id, DefaultRootWindow (d), x, y, &screenX, &screenY, &child);
+        return { screenX, screenY };
+    }
+
     ::Window id = 0;
 };
+
+//==============================================================================
+// The X server's pointer, moved and pressed as a user's mouse is: the X server
+// itself sends the events to the window under it (XTest).
+namespace pointer
+{
+    bool canBeMoved()
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return XTestQueryExtension (XServer::display(), &eventBase, &errorBase, &major, &minor) != False;
+    }
+
+    void moveTo (std::pair<int, int> onScreen)
+    {
+        XTestFakeMotionEvent (XServer::display(), -1, onScreen.first, onScreen.second, CurrentTime);
+        XSync (XServer::display(), False);
+    }
+
+    void setButton (bool down)
+    {
+        XTestFakeButtonEvent (XServer::display(), Button1, down ? True : False, CurrentTime);
+        XSync (XServer::display(), False);
+    }
+} // namespace pointer
 
 //==============================================================================
 // The host's side of an attached view: the IPlugFrame that the view asks to
@@ -274,6 +310,13 @@ Size viewSize (IPlugView& view)
     return sizeOf (r);
 }
 
+// Within the editor's limits and, to within a pixel, at its 400 : 106 ratio.
+bool isWithinLimitsAndRatio (Size s)
+{
+    return s.width >= 200 && s.width <= 2000 && s.height >= 53 && s.height <= 530
+        && std::abs (s.width * 106 - s.height * 400) < 400;
+}
+
 // The value of "guiScale" in the XML text of a component state, as written.
 std::optional<std::string> guiScaleIn (const Bytes& state)
 {
@@ -286,6 +329,12 @@ std::optional<std::string> guiScaleIn (const Bytes& state)
 
     const auto end = text.find ('"', start + key.size());
     return text.substr (start + key.size(), end - start - key.size());
+}
+
+// The single-precision scale that "guiScale" was written from (NaN if absent).
+float guiScaleValueIn (const Bytes& state)
+{
+    return (float) std::stod (guiScaleIn (state).value_or ("nan"));
 }
 
 //==============================================================================
@@ -471,8 +520,7 @@ TEST_F (View, SizeConstraintAnswersTheNearestSizeOfTheRatioWithinTheLimits)
             const auto answer = check ({ w, h });
             const auto again = check (answer);
 
-            const bool ok = answer.width >= 200 && answer.width <= 2000 && answer.height >= 53 && answer.height <= 530
-                         && std::abs (answer.width * 106 - answer.height * 400) < 400
+            const bool ok = isWithinLimitsAndRatio (answer)
                          && again.height == answer.height && again.width <= answer.width
                          && again.width >= answer.width - secondAskNarrowsBy
                          && check (again) == again;
@@ -543,6 +591,96 @@ TEST_F (View, EmbedsItsWindowAndReopensAtTheWidthTheHostGaveIt)
     auto last = openView();
     EXPECT_EQ (viewSize (*last), opensAt);
     last.close();
+}
+
+TEST_F (View, FollowsItsCornerDraggedByThePointerAndStaysWhereItIsLeft)
+{
+    auto* d = XServer::display();
+
+    if (! pointer::canBeMoved())
+        GTEST_SKIP() << "the X server cannot move its pointer for a test (no XTest extension)";
+
+    if (DisplayWidth (d, DefaultScreen (d)) < 1000 || DisplayHeight (d, DefaultScreen (d)) < 1000)
+        GTEST_SKIP() << "the screen is too small to drag the corner clear of the other view tests' windows";
+
+    // Below the windows that the other view tests open at the screen's top
+    // left, as ctest runs them side by side on the same X server.
+    window.emplace (0, 600);
+    auto view = openView();
+
+    // A user's drag of the corner handle: pressed 4 pixels inside the window's
+    // bottom-right corner, moved there in five steps and released. The size is
+    // read once the view has stopped asking the host for new sizes.
+    const auto drag = [&] (int dx, int dy)
+    {
+        const auto before = viewSize (*view);
+        const auto [x, y] = window->onScreen (before.width - 4, before.height - 4);
+        frame.resizeRequests.clear();
+
+        pointer::moveTo ({ x, y });
+        pointer::setButton (true);
+        frame.pump (std::chrono::milliseconds (20));
+
+        for (int step = 1; step <= 5; ++step)
+        {
+            pointer::moveTo ({ x + dx * step / 5, y + dy * step / 5 });
+            frame.pump (std::chrono::milliseconds (20));
+        }
+
+        pointer::setButton (false);
+
+        for (auto seen = frame.resizeRequests.size();; seen = frame.resizeRequests.size())
+        {
+            frame.pump();
+
+            if (frame.resizeRequests.size() == seen)
+                break;
+        }
+
+        return viewSize (*view);
+    };
+
+    // What the host and the state see of a size the corner left the view at.
+    const auto expectShownAndStored = [&] (Size size)
+    {
+        EXPECT_TRUE (isWithinLimitsAndRatio (size)) << testing::PrintToString (size);
+        EXPECT_EQ (childWindowSizes(), (std::vector<std::pair<int, int>> { { size.width, size.height } }));
+        EXPECT_EQ (guiScaleValueIn (state()), (float) size.width / 400.0f);
+
+        for (const auto& request : frame.resizeRequests)
+            EXPECT_TRUE (isWithinLimitsAndRatio (sizeOf (request))) << testing::PrintToString (sizeOf (request));
+
+        if (! frame.resizeRequests.empty())
+        {
+            EXPECT_EQ (sizeOf (frame.resizeRequests.back()), size);
+        }
+    };
+
+    // Out along the ratio: the width follows the pointer, to within the
+    // rounding of the height that goes with it.
+    const auto dragged = drag (300, 80);
+    EXPECT_NEAR (dragged.width, 420 + 300, 4);
+    expectShownAndStored (dragged);
+
+    // Pressed and released where it is, the corner changes nothing, however
+    // often: the size does not creep.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (drag (0, 0), dragged);
+        EXPECT_TRUE (frame.resizeRequests.empty());
+    }
+
+    // Nudged one pixel to the right at a time, it grows one pixel at a time.
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto nudged = drag (1, 0);
+        EXPECT_EQ (nudged.width, dragged.width + i);
+        expectShownAndStored (nudged);
+    }
+
+    // Far past the top left, it stops at the smallest size.
+    EXPECT_EQ (drag (-2000, -1000), (Size { 200, 53 }));
+    expectShownAndStored ({ 200, 53 });
 }
 
 TEST_F (View, HostParameterChangesAndRestoresLeaveTheOpenViewsSizeAlone)
@@ -636,5 +774,54 @@ TEST_F (HostedView, OpensResizesAndClosesInJucesHostWindow)
     editor.reset (instance.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (sizeOf (*editor), (Size { 800, 212 }));
+    editor.reset();
+}
+
+TEST_F (HostedView, SettlesWhereTheHostWindowsCornerIsLeft)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump();
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    // A drag of the host window's corner as JUCE's corner resizer makes it:
+    // each step hands the window's constrainer the size at the pointer,
+    // measured from where the drag began. JUCE 8's window asks the view's
+    // checkSizeConstraint there and again once resized; JUCE 7's asks only
+    // once resized.
+    const auto drag = [&] (int dx, int dy, int steps)
+    {
+        const auto start = editor->getBounds();
+
+        for (int step = 1; step <= steps; ++step)
+        {
+            const auto bounds = start.withSize (start.getWidth() + dx * step / steps, start.getHeight() + dy * step / steps);
+            constrainer->setBoundsForComponent (editor.get(), bounds, false, false, true, true);
+            pump (20);
+        }
+
+        pump();
+        return sizeOf (*editor);
+    };
+
+    for (const auto& [dx, dy] : { std::pair { 300, 80 }, { -189, -40 }, { -170, -2 }, { 1, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "dragged by " << dx << ", " << dy);
+        const auto before = sizeOf (*editor);
+        const auto size = drag (dx, dy, 5);
+        EXPECT_NEAR (size.width, before.width + dx, 4); // to within JUCE's rounding to the ratio
+        EXPECT_TRUE (isWithinLimitsAndRatio (size)) << testing::PrintToString (size);
+        EXPECT_EQ (guiScaleValueIn (getState (hosted.component())), (float) size.width / 400.0f);
+
+        // Pressed and released where it is, the corner changes nothing, however
+        // often: the size does not creep.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (drag (0, 0, 1), size);
+    }
+
     editor.reset();
 }
