@@ -9,7 +9,12 @@
 
 find_program(KORVEL_CCACHE ccache)
 
-if(KORVEL_CCACHE)
+if(KORVEL_CCACHE AND CMAKE_HOST_WIN32)
+    # No shell to run the script: ccache alone, which leaves the few sources
+    # that expand __DATE__/__TIME__ uncached.
+    set(CMAKE_C_COMPILER_LAUNCHER   "${KORVEL_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${KORVEL_CCACHE}")
+elseif(KORVEL_CCACHE)
     set(KORVEL_CCACHE_LAUNCHER "${CMAKE_BINARY_DIR}/korvel-ccache")
     file(CONFIGURE OUTPUT "${KORVEL_CCACHE_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}time_macros"
