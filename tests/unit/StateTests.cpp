@@ -16,6 +16,13 @@ juce::String document (const juce::String& body)
     return R"(<?xml version="1.0" encoding="UTF-8"?> )" + body;
 }
 
+// The block with its count field (bytes 4 to 7) set to `count`.
+juce::MemoryBlock withCount (juce::MemoryBlock block, std::uint32_t count)
+{
+    std::memcpy (static_cast<char*> (block.getData()) + 4, &count, 4);
+    return block;
+}
+
 // A processor moved away from every default, with a "guiScale", so that any
 // change a rejected block makes is visible.
 void makeNonDefault (KorvelProcessor& processor)
@@ -79,12 +86,6 @@ TEST (State, RoundTripsAndRestoresDefaults)
 
 TEST (State, IgnoresBlocksThatFailToUnwrapOrParse)
 {
-    auto withCount = [] (juce::MemoryBlock block, std::uint32_t count)
-    {
-        std::memcpy (static_cast<char*> (block.getData()) + 4, &count, 4);
-        return block;
-    };
-
     const auto good = wrapText (freshText);
     auto wrongMagic = good;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
@@ -139,14 +140,6 @@ TEST (State, EveryCutOfABlockIsIgnoredUnlessItHoldsTheWholeRoot)
     const auto textSize = (int) block.getSize() - 9;
 
     // Cut by the data's size (the count still says 183) or by the count.
-    const auto cutByCount = [&block] (int count)
-    {
-        auto cut = block;
-        const auto bytes = (std::uint32_t) count;
-        std::memcpy (static_cast<char*> (cut.getData()) + 4, &bytes, 4);
-        return cut;
-    };
-
     for (auto textLength = 1; textLength <= textSize; ++textLength)
     {
         for (const auto byCount : { false, true })
@@ -157,7 +150,7 @@ TEST (State, EveryCutOfABlockIsIgnoredUnlessItHoldsTheWholeRoot)
             const auto before = saveState (processor);
 
             if (byCount)
-                restore (processor, cutByCount (textLength));
+                restore (processor, withCount (block, (std::uint32_t) textLength));
             else
                 processor.setStateInformation (block.getData(), textLength + 8);
 
@@ -179,9 +172,7 @@ TEST (State, CountLimitsTheText)
     const auto text = document (R"(<PARAMS><PARAM id="gain" value="-3.0"/></PARAMS>)");
 
     // Count larger than the data: the text runs to the end of the data.
-    auto longCount = wrapText (text);
-    const std::uint32_t huge = 0x7fffffff;
-    std::memcpy (static_cast<char*> (longCount.getData()) + 4, &huge, 4);
+    auto longCount = withCount (wrapText (text), 0x7fffffff);
 
     // Bytes after the block are ignored: the count ends the text.
     auto trailing = wrapText (text);
