@@ -132,7 +132,7 @@ int depthOf (const juce::XmlElement& root)
 
 void checkAcceptedTextParses (const std::uint8_t* data, std::size_t size)
 {
-    if (! korvel::isAcceptableStateText (data, static_cast<int> (size)))
+    if (! korvel::stateTextToRestore (data, static_cast<int> (size)).has_value())
         return;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size));

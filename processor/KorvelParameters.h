@@ -15,9 +15,11 @@ namespace ParameterIds
 } // namespace ParameterIds
 
 // Names in the parameter tree: the value tree state keeps each parameter in a
-// child with "id" and "value"; the editor keeps its scale factor in the root.
+// child "PARAM" with "id" and "value"; the editor keeps its scale factor in the
+// root.
 namespace TreeIds
 {
+    inline constexpr const char* parameter = "PARAM";
     inline constexpr const char* id = "id";
     inline constexpr const char* value = "value";
     inline constexpr const char* guiScale = "guiScale";

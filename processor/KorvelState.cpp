@@ -30,14 +30,17 @@ void KorvelProcessor::getStateInformation (juce::MemoryBlock& destData)
 void KorvelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A block that fails to unwrap or parse leaves everything as it was, and so
-    // does one whose text is cut, nests too deep or would trip JUCE's parser.
+    // does one whose text is cut, passes a limit or would trip JUCE's parser.
     // Any other well-formed document replaces the tree, whatever its root's
     // name: the value tree state rebinds each parameter to the child carrying
-    // its id and appends defaults for the ones that are missing.
-    if (! korvel::isAcceptableStateText (data, sizeInBytes))
+    // its id and appends defaults for the ones that are missing. The text is
+    // the one getXmlFromBinary would parse, less any repeated attribute.
+    const auto text = korvel::stateTextToRestore (data, sizeInBytes);
+
+    if (! text.has_value())
         return;
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = juce::parseXML (*text))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         korvel::normaliseRestoredTree (tree, parameters);

@@ -1,13 +1,13 @@
 #include "processor/KorvelStateText.h"
 
+#include "processor/KorvelParameters.h"
 #include "processor/KorvelXmlParseWalk.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace
 {
-// The text that AudioProcessor::getXmlFromBinary hands to JUCE's XML parser:
+// The bytes that AudioProcessor::getXmlFromBinary hands to JUCE's XML parser:
 // the count from bytes 4 to 7, cut to the data present, up to its first zero
 // byte. Empty when getXmlFromBinary rejects the block before reading any text,
 // and JUCE's parser rejects an empty text.
@@ -76,15 +76,51 @@ bool isWellFormedUtf8 (std::string_view text)
 
 namespace korvel
 {
-bool isAcceptableStateText (const void* data, int sizeInBytes)
+std::optional<juce::String> stateTextToRestore (const void* data, int sizeInBytes)
 {
     const auto bytes = unwrappedText (data, sizeInBytes);
 
     if (! isWellFormedUtf8 (bytes))
-        return false;
+        return {};
 
     // The same text getXmlFromBinary gives the parser.
-    const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-    return walkAsJuceParses (text, maxStateNestingDepth) == XmlParseWalkResult::whole;
+    auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+
+    // The processor adds children "PARAM" with an "id" for parameters that a
+    // document lacks and writes their "value", and the editor writes the
+    // root's "guiScale": a restored tree may gain these before it is saved.
+    const XmlParseWalkLimits limits {
+        maxStateNestingDepth,
+        maxStateElementAttributes,
+        maxStateDistinctNames,
+        maxStateValueBytes,
+        { TreeIds::parameter, TreeIds::id, TreeIds::value, TreeIds::guiScale },
+        TreeIds::guiScale,
+        TreeIds::value,
+    };
+
+    const auto walk = walkAsJuceParses (text, limits);
+
+    if (walk.result != XmlParseWalkResult::whole)
+        return {};
+
+    if (walk.repeatedAttributes.empty())
+        return text;
+
+    // The text less each repeated attribute. Before a cut stands an earlier
+    // attribute's closing quote, perhaps with white space or comments after
+    // it, and after the cut white space, another attribute or the tag's end,
+    // so JUCE reads the rest of the start tag as before.
+    juce::MemoryOutputStream kept (bytes.size());
+    auto from = 0;
+
+    for (const auto& cut : walk.repeatedAttributes)
+    {
+        kept.write (bytes.data() + from, (size_t) (cut.getStart() - from));
+        from = cut.getEnd();
+    }
+
+    kept.write (bytes.data() + from, bytes.size() - (size_t) from);
+    return kept.toUTF8();
 }
 } // namespace korvel

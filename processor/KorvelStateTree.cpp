@@ -8,35 +8,6 @@
 
 namespace
 {
-// JUCE's XML parser keeps an attribute that an element repeats, and the tree
-// built from it then holds that property twice. Everything that reads the tree
-// (the parameters' binding, the editor's "guiScale") sees the first, but a save
-// writes the last, so the next restore would read something else. Only the
-// first of a repeated property is kept, so the tree says what was read.
-void keepFirstOfRepeatedProperties (juce::ValueTree tree)
-{
-    juce::NamedValueSet firstOfEach;
-
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-    {
-        const auto name = tree.getPropertyName (i);
-
-        if (! firstOfEach.contains (name))
-            firstOfEach.set (name, tree.getProperty (name));
-    }
-
-    if (firstOfEach.size() != tree.getNumProperties())
-    {
-        tree.removeAllProperties (nullptr);
-
-        for (const auto& property : firstOfEach)
-            tree.setProperty (property.name, property.value, nullptr);
-    }
-
-    for (auto child : tree)
-        keepFirstOfRepeatedProperties (child);
-}
-
 // JUCE reads a number's exponent into an int with no bound, so reading a text
 // such as "1e9999999999" as a number overflows it (undefined behaviour). When
 // the leading number of a text, as JUCE scans it, has an exponent of 10 or
@@ -131,7 +102,6 @@ namespace korvel
 {
 void normaliseRestoredTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    keepFirstOfRepeatedProperties (tree);
     normaliseNumbers (tree, parameters);
 }
 } // namespace korvel

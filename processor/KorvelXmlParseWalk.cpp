@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 // Every step below is the step JUCE's XmlDocument takes at the same point, on
 // the same characters, with the same juce::CharPointer_UTF8 operations, so that
@@ -34,21 +37,100 @@ CharPointer findEndOfToken (CharPointer p) noexcept
     return p;
 }
 
+std::string_view viewOf (CharPointer start, CharPointer end) noexcept
+{
+    return { start.getAddress(), static_cast<size_t> (end.getAddress() - start.getAddress()) };
+}
+
+// ValueTree::fromXml hands the value of an attribute named "base64:<name>" to
+// MemoryBlock::fromBase64Encoding, which reads the number before the value's
+// first '.' (with String::getIntValue) as a size and allocates that many bytes,
+// whatever follows; the property is then named <name>. A value without '.'
+// stays text under the attribute's own name.
+constexpr std::string_view base64Prefix = "base64:";
+
+enum class Base64Value
+{
+    text,      // no '.': the property keeps the attribute's name and its text
+    decodes,   // a size that the characters after the '.' can carry
+    oversized  // a negative size (JUCE's allocation throws) or one beyond the data
+};
+
+Base64Value readBase64Value (std::string_view value)
+{
+    const auto dot = value.find ('.');
+
+    if (dot == std::string_view::npos)
+        return Base64Value::text;
+
+    const auto size = juce::String::fromUTF8 (value.data(), (int) dot).getIntValue();
+
+    // Every character after the '.' carries 6 bits at most; JUCE's own
+    // encoding of n bytes is ceil (4n / 3) characters.
+    juce::int64 characters = 0;
+
+    for (const auto byte : value.substr (dot + 1))
+        if ((static_cast<unsigned char> (byte) & 0xc0) != 0x80)
+            ++characters;
+
+    return size >= 0 && size <= characters * 3 / 4 ? Base64Value::decodes : Base64Value::oversized;
+}
+
+// What JUCE's readQuotedString builds of an attribute value: its length in
+// UTF-8 bytes and, when asked for, its text.
+struct AttributeValue
+{
+    explicit AttributeValue (bool keepText) : keepsText (keepText) {}
+
+    void append (std::string_view piece)
+    {
+        bytes += piece.size();
+
+        if (keepsText)
+            text.append (piece);
+    }
+
+    // JUCE appends a character reference's code as one character: nothing
+    // for code 0, else its UTF-8 bytes.
+    void appendCharacter (juce::juce_wchar c)
+    {
+        if (c == 0)
+            return;
+
+        char utf8[8] {};
+        juce::CharPointer_UTF8 end (utf8);
+        end.write (c);
+        append ({ utf8, static_cast<size_t> (end.getAddress() - utf8) });
+    }
+
+    const bool keepsText;
+    size_t bytes = 0;
+    std::string text;
+};
+
 class ParseWalk
 {
 public:
-    ParseWalk (const juce::String& text, int maxDepthToAllow) : input (text.getCharPointer()), maxDepth (maxDepthToAllow)
+    ParseWalk (const juce::String& text, const korvel::XmlParseWalkLimits& limitsToApply) :
+        textStart (text.getCharPointer()), input (textStart), limits (limitsToApply)
     {
+        for (const auto name : limits.addedNames)
+            names.try_emplace (name, 0);
     }
 
-    XmlParseWalkResult run()
+    korvel::XmlParseWalk run()
     {
         // JUCE rejects an empty text, an unterminated declaration and an
         // unterminated DTD before it reads any element.
         if (input.isEmpty() || ! parseHeader() || ! parseDtd())
-            return unsafe ? XmlParseWalkResult::unsafe : XmlParseWalkResult::incomplete;
+            return { refused() ? refusal : XmlParseWalkResult::incomplete, {} };
 
-        return walkRootElement();
+        const auto result = walkRootElement();
+
+        if (result != XmlParseWalkResult::whole)
+            repeatedAttributes.clear();
+
+        return { result, std::move (repeatedAttributes) };
     }
 
 private:
@@ -70,10 +152,59 @@ private:
         ended   // the element's children stop without an end tag
     };
 
+    const CharPointer textStart;
     CharPointer input;
-    const int maxDepth;
+    const korvel::XmlParseWalkLimits limits;
     bool outOfData = false;
-    bool unsafe = false;
+    bool hasDtd = false;
+
+    // Why the walk stopped early; whole while it has not.
+    XmlParseWalkResult refusal = XmlParseWalkResult::whole;
+
+    // Every distinct name read so far, each with the number of the last start
+    // tag holding an attribute of that name (0 for none).
+    std::unordered_map<std::string_view, int> names;
+    int startTagNumber = 0;
+    std::vector<juce::Range<int>> repeatedAttributes;
+
+    // The property that the element whose start tag is read next may gain.
+    std::string_view nextElementMayGain;
+
+    bool refused() const noexcept
+    {
+        return refusal != XmlParseWalkResult::whole;
+    }
+
+    // Always false, so that a caller can return it.
+    bool refuse (XmlParseWalkResult why) noexcept
+    {
+        if (! refused())
+            refusal = why;
+
+        return false;
+    }
+
+    int offsetOf (CharPointer p) const noexcept
+    {
+        return static_cast<int> (p.getAddress() - textStart.getAddress());
+    }
+
+    // The entry for a name, made the first time it is read; nullptr once the
+    // text holds more distinct names than allowed. JUCE's string pool keeps
+    // one sorted array for every name in the process and inserts each new one
+    // into it, so many new names cost time that grows with their square.
+    int* noteName (std::string_view name)
+    {
+        const auto [entry, isNew] = names.try_emplace (name, 0);
+
+        if (isNew && static_cast<int> (names.size()) > limits.maxDistinctNames)
+        {
+            refuse (XmlParseWalkResult::tooManyNames);
+            return nullptr;
+        }
+
+        return &entry->second;
+    }
 
     // The element's start tag must be whole, and so must every element in
     // it, each closed by an end tag; JUCE would take a text cut anywhere in
@@ -81,10 +212,11 @@ private:
     // document would reset what it lacks.
     XmlParseWalkResult walkRootElement()
     {
+        nextElementMayGain = limits.addedToRoot;
         const auto rootTag = readStartTag();
 
-        if (unsafe)
-            return XmlParseWalkResult::unsafe;
+        if (refused())
+            return refusal;
 
         if (rootTag != StartTag::open)
             return rootTag == StartTag::empty ? XmlParseWalkResult::whole : XmlParseWalkResult::incomplete;
@@ -93,12 +225,13 @@ private:
         // The root is at depth 1.
         for (auto depth = 1;;)
         {
+            nextElementMayGain = depth == 1 ? limits.addedToRootChildren : std::string_view();
             const auto step = readChildStep();
 
-            if (unsafe)
-                return XmlParseWalkResult::unsafe;
+            if (refused())
+                return refusal;
 
-            if ((step == ChildStep::emptyChild || step == ChildStep::childOpened) && depth + 1 > maxDepth)
+            if ((step == ChildStep::emptyChild || step == ChildStep::childOpened) && depth + 1 > limits.maxDepth)
                 return XmlParseWalkResult::tooDeep;
 
             switch (step)
@@ -157,7 +290,7 @@ private:
     // JUCE expands the entities a DTD declares recursively and without a
     // limit (one that refers to itself overflows the stack), and parses an
     // expansion that starts with '<' as elements. A DTD that declares none is
-    // only skipped.
+    // only skipped, unless the document refers to an entity (see readEntity).
     bool parseDtd()
     {
         if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
@@ -179,10 +312,9 @@ private:
             }
 
             if (juce::String (dtdStart, input).containsIgnoreCase ("<!ENTITY"))
-            {
-                unsafe = true;
-                return false;
-            }
+                return refuse (XmlParseWalkResult::unsafe);
+
+            hasDtd = true;
         }
 
         return true;
@@ -265,23 +397,25 @@ private:
                 return StartTag::none;
         }
 
-        input = endOfToken;
+        if (noteName (viewOf (input, endOfToken)) == nullptr)
+            return StartTag::unfinished;
 
-        for (;;)
+        input = endOfToken;
+        ++startTagNumber;
+        const auto mayGain = nextElementMayGain;
+
+        for (auto attributes = 1;; ++attributes)
         {
             skipNextWhiteSpace();
             const auto c = *input;
 
-            if (c == '/' && input[1] == '>')
+            if ((c == '/' && input[1] == '>') || c == '>')
             {
-                input += 2;
-                return StartTag::empty;
-            }
+                if (! leavesRoomFor (mayGain, attributes - 1))
+                    return StartTag::unfinished;
 
-            if (c == '>')
-            {
-                ++input;
-                return StartTag::open;
+                input += c == '>' ? 1 : 2;
+                return c == '>' ? StartTag::open : StartTag::empty;
             }
 
             // An attribute: a name, '=' and a quoted value. Anything else
@@ -289,7 +423,9 @@ private:
             if (! isIdentifierChar (c))
                 return StartTag::unfinished;
 
+            const auto nameStart = input;
             input = findEndOfToken (input);
+            const auto name = viewOf (nameStart, input);
             skipNextWhiteSpace();
 
             if (readNextChar() != '=')
@@ -300,14 +436,74 @@ private:
             if (*input != '"' && *input != '\'')
                 return StartTag::unfinished;
 
-            readQuotedString();
+            AttributeValue value (name.starts_with (base64Prefix));
+            readQuotedString (value);
 
-            if (unsafe)
+            if (refused() || ! noteAttribute (attributes, nameStart, name, value))
                 return StartTag::unfinished;
         }
     }
 
-    void readQuotedString()
+    // Whether an element of `attributes` may still gain the property named
+    // `mayGain` when it lacks it.
+    bool leavesRoomFor (std::string_view mayGain, int attributes)
+    {
+        if (attributes < limits.maxAttributesPerElement || mayGain.empty())
+            return true;
+
+        if (const auto entry = names.find (mayGain); entry != names.end() && entry->second == startTagNumber)
+            return true;
+
+        return refuse (XmlParseWalkResult::tooManyAttributes);
+    }
+
+    // Applies the limits to an attribute just read, and notes it when it
+    // repeats a name of its start tag. The names are the ones the tree built
+    // from the document gives its properties: an attribute that JUCE decodes
+    // as base64 names a property without the prefix (both names are pooled).
+    bool noteAttribute (int attributeNumber, CharPointer start, std::string_view name, const AttributeValue& value)
+    {
+        if (attributeNumber > limits.maxAttributesPerElement)
+            return refuse (XmlParseWalkResult::tooManyAttributes);
+
+        if (value.bytes > static_cast<size_t> (limits.maxValueBytes))
+            return refuse (XmlParseWalkResult::valueTooLong);
+
+        auto propertyName = name;
+
+        if (value.keepsText)
+        {
+            const auto base64 = readBase64Value (value.text);
+
+            if (base64 == Base64Value::oversized)
+                return refuse (XmlParseWalkResult::tooCostly);
+
+            if (base64 == Base64Value::decodes)
+            {
+                if (noteName (name) == nullptr)
+                    return false;
+
+                propertyName = name.substr (base64Prefix.size());
+            }
+        }
+
+        auto* lastStartTag = noteName (propertyName);
+
+        if (lastStartTag == nullptr)
+            return false;
+
+        if (*lastStartTag == startTagNumber)
+            repeatedAttributes.emplace_back (offsetOf (start), offsetOf (input));
+
+        *lastStartTag = startTagNumber;
+        return true;
+    }
+
+    // JUCE appends each piece of the value (a run of characters, an entity's
+    // expansion) to a String that grows by exactly what it needs, finding its
+    // end and copying it every time, so a value of n bytes can cost n * n / 2;
+    // the limit on a value's length bounds that.
+    void readQuotedString (AttributeValue& value)
     {
         const auto quote = readNextChar();
 
@@ -323,25 +519,29 @@ private:
             if (c == '&')
             {
                 // Inside a value an expansion is only text, whatever it holds.
-                readEntity();
+                readEntity (&value);
 
-                if (unsafe)
+                if (refused())
                     return;
             }
             else
             {
-                for (;;)
+                for (const auto start = input;;)
                 {
                     const auto character = *input;
 
                     if (character == quote)
                     {
+                        value.append (viewOf (start, input));
                         ++input;
                         return;
                     }
 
                     if (character == '&')
+                    {
+                        value.append (viewOf (start, input));
                         break;
+                    }
 
                     if (character == 0)
                     {
@@ -447,11 +647,11 @@ private:
             {
                 // JUCE parses an expansion starting with '<' as elements of
                 // its own, outside the text, nested one level deeper.
-                if (readEntity() || unsafe)
-                {
-                    unsafe = true;
+                if (readEntity (nullptr))
+                    refuse (XmlParseWalkResult::unsafe);
+
+                if (refused())
                     return ChildStep::ended;
-                }
             }
             else
             {
@@ -465,17 +665,18 @@ private:
         // round the same characters for ever.
         if (input == preWhitespaceInput)
         {
-            unsafe = true;
+            refuse (XmlParseWalkResult::unsafe);
             return ChildStep::ended;
         }
 
         return ChildStep::carryOn;
     }
 
-    // Returns whether the expansion starts with '<' and has more after it.
-    // With no entity declared, an entity that is not one of XML's five
-    // expands to its own name.
-    bool readEntity()
+    // Returns whether the expansion starts with '<' and has more after it,
+    // and appends the expansion to `value` when there is one. With no entity
+    // declared, an entity that is not one of XML's five expands to its own
+    // name; with a DTD, JUCE first compares it with every token of the DTD.
+    bool readEntity (AttributeValue* value)
     {
         ++input;
 
@@ -483,20 +684,27 @@ private:
         {
             const char* text;
             int length;
-        } predefined[] = { { "amp;", 4 }, { "quot;", 5 }, { "apos;", 5 }, { "lt;", 3 }, { "gt;", 3 } };
+            std::string_view expansion;
+        } predefined[] = {
+            { "amp;", 4, "&" }, { "quot;", 5, "\"" }, { "apos;", 5, "'" }, { "lt;", 3, "<" }, { "gt;", 3, ">" },
+        };
 
         for (const auto& entity : predefined)
         {
             if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (entity.text), entity.length) == 0)
             {
                 input += entity.length;
+
+                if (value != nullptr)
+                    value->append (entity.expansion);
+
                 return false;
             }
         }
 
         if (*input == '#')
         {
-            readCharacterReference();
+            readCharacterReference (value);
             return false;
         }
 
@@ -505,17 +713,32 @@ private:
         if (closingSemiColon < 0)
         {
             outOfData = true;
+
+            if (value != nullptr)
+                value->append ("&");
+
             return false;
         }
 
+        // A DTD's tokens are compared with each such entity in turn: a long
+        // DTD and many entities cost their product.
+        if (hasDtd)
+            return refuse (XmlParseWalkResult::tooCostly);
+
+        const auto nameStart = input;
         const auto startsWithMarkup = *input == '<' && closingSemiColon > 1;
-        input += closingSemiColon + 1;
+        input += closingSemiColon;
+
+        if (value != nullptr)
+            value->append (viewOf (nameStart, input));
+
+        ++input;
         return startsWithMarkup;
     }
 
     // JUCE reads at most 8 hex or 12 decimal digits, then steps over the
     // character it stopped at without looking at it.
-    void readCharacterReference()
+    void readCharacterReference (AttributeValue* value)
     {
         juce::int64 charCode = 0;
         ++input;
@@ -533,7 +756,7 @@ private:
                 {
                     // Stepping over the end of the text: JUCE reads on past it.
                     if (input[0] == 0)
-                        unsafe = true;
+                        refuse (XmlParseWalkResult::unsafe);
 
                     break;
                 }
@@ -565,21 +788,27 @@ private:
         }
         else
         {
+            // JUCE keeps the '&' and reads on from the character after '#'.
+            if (value != nullptr)
+                value->append ("&");
+
             return;
         }
 
         // The code, cut to 32 bits, is appended as a character. Beyond
         // Unicode's range JUCE's UTF-8 for it is not what it reads back.
         if ((juce::uint32) charCode > 0x10ffff)
-            unsafe = true;
+            refuse (XmlParseWalkResult::unsafe);
+        else if (value != nullptr)
+            value->appendCharacter ((juce::juce_wchar) charCode);
     }
 };
 } // namespace
 
 namespace korvel
 {
-XmlParseWalkResult walkAsJuceParses (const juce::String& text, int maxDepth)
+XmlParseWalk walkAsJuceParses (const juce::String& text, const XmlParseWalkLimits& limits)
 {
-    return ParseWalk (text, maxDepth).run();
+    return ParseWalk (text, limits).run();
 }
 } // namespace korvel

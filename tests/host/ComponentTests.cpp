@@ -212,24 +212,45 @@ TEST (ComponentState, StateWithoutTheWrappersDataStillRestoresTheProcessor)
     EXPECT_EQ (getState (*korvel.component), componentState (stateText ("-6.0", "0.0", "1.0"), false));
 }
 
-TEST (ComponentState, DeeplyNestedStateLeavesTheModuleAliveAndUnchanged)
+TEST (ComponentState, DamagedStatesLeaveTheModuleAliveAndUnchanged)
 {
     DirectKorvel korvel;
     const auto restored = componentState (stateText ("-12.0", "1.0", "0.0"), true);
     MemoryStream in (restored);
     ASSERT_EQ (korvel.component->setState (&in), kResultTrue);
 
-    // A damaged project whose state nests 100,000 elements deep: enough to
-    // overflow the 8 MB stack of this thread if the parser ever saw it.
-    std::string nested = R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS>)";
+    // Damaged projects: a state nesting 100,000 elements deep, enough to
+    // overflow the 8 MB stack of this thread if the parser ever saw it; a
+    // binary property of a negative size, on which JUCE's allocation throws
+    // through the host; an element with 100,000 attributes, which would stall
+    // the host for seconds at this load and at every save after it.
+    const std::string declaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
+    std::string nested = declaration + "<PARAMS>", wide = declaration + "<PARAMS";
 
     for (auto i = 0; i < 100000; ++i)
+    {
         nested += "<x>";
+        wide += " a" + std::to_string (i) + "=\"1\"";
+    }
 
     for (auto i = 0; i < 100000; ++i)
         nested += "</x>";
 
-    MemoryStream damaged (componentState (nested + "</PARAMS>", true));
-    EXPECT_EQ (korvel.component->setState (&damaged), kResultTrue);
-    EXPECT_EQ (getState (*korvel.component), restored);
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "nested 100,000 deep", nested + "</PARAMS>" },
+        { "binary property of a negative size", declaration + R"(<PARAMS base64:blob="-1.AAAA"/>)" },
+        { "100,000 attributes", wide + "/>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MemoryStream damaged (componentState (c.text, true));
+        EXPECT_EQ (korvel.component->setState (&damaged), kResultTrue);
+        EXPECT_EQ (getState (*korvel.component), restored);
+    }
 }

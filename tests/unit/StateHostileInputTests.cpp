@@ -68,6 +68,40 @@ TEST (StateHostileInput, RepeatedAttributeKeepsTheFirstSoTheSaveRestoresTheSameV
     EXPECT_EQ (saveState (restored), saved);
 }
 
+TEST (StateHostileInput, ADecodedBase64AttributeRepeatsThePropertyItNames)
+{
+    // JUCE decodes "base64:value" into a binary property named "value", which
+    // the tree would then hold twice; the first of the two stays.
+    const struct
+    {
+        const char* name;
+        const char* child;
+        const char* saved;
+        float gain;
+    } cases[] = {
+        { "text first", R"(<PARAM id="gain" value="-3.0" base64:value="0."/>)", R"(<PARAM id="gain" value="-3.0"/>)", -3.0f },
+        { "binary first", R"(<PARAM id="gain" base64:value="0." value="-3.0"/>)", R"(<PARAM id="gain" base64:value="0."/>)",
+          0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KorvelProcessor processor;
+        makeNonDefault (processor);
+        restore (processor, wrapText (declaration + "<PARAMS>" + c.child + "</PARAMS>"));
+
+        EXPECT_EQ (rawValue (processor, "gain"), c.gain);
+
+        const auto saved = saveState (processor);
+        EXPECT_TRUE (stateText (saved).startsWith (declaration + "<PARAMS>" + c.saved));
+
+        KorvelProcessor restored;
+        restore (restored, saved);
+        EXPECT_EQ (saveState (restored), saved);
+    }
+}
+
 TEST (StateHostileInput, TextsJuceCannotParseSafelyAreIgnored)
 {
     const auto body = std::string (R"(<PARAMS><PARAM id="gain" value="-3.0"/>)");
