@@ -1,10 +1,11 @@
+#include "BenchmarkResults.h"
+
 #include "processor/KorvelParameters.h"
 #include "processor/KorvelProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 // What one instance costs the host:
@@ -13,9 +14,8 @@
 //     processBlock must do anyway;
 //   - refilling the MIDI buffer, which processBlock empties; its time is
 //     measured on its own and subtracted in the summary table;
-//   - saving and restoring the fresh state block;
 //   - the three per-block parameter lookups by string ID on their own.
-// The summary table printed at the end is the one in the README.
+// The summary tables printed after the run are the ones in the README.
 
 namespace
 {
@@ -36,7 +36,10 @@ juce::MidiBuffer makeNoteOns (int count, int blockSize)
 {
     juce::MidiBuffer midi;
     for (int i = 0; i < count; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) (1 + i % 127)), (i * blockSize) / count);
+    {
+        const auto note = juce::MidiMessage::noteOn (1, 60 + i % 12, (juce::uint8) (1 + i % 127));
+        midi.addEvent (note, (i * blockSize) / count);
+    }
     return midi;
 }
 
@@ -116,36 +119,13 @@ void BM_ParameterLookups (benchmark::State& state)
     }
 }
 
-void BM_GetStateInformation (benchmark::State& state)
-{
-    KorvelProcessor processor;
-    juce::MemoryBlock block;
-
-    for (auto _ : state)
-    {
-        processor.getStateInformation (block);
-        benchmark::DoNotOptimize (block.getData());
-    }
-
-    state.counters["bytes"] = (double) block.getSize();
-}
-
-void BM_SetStateInformation (benchmark::State& state)
-{
-    KorvelProcessor processor;
-    juce::MemoryBlock fresh;
-    processor.getStateInformation (fresh); // the fresh 163-byte block
-
-    for (auto _ : state)
-        processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
-
-    state.counters["bytes"] = (double) fresh.getSize();
-}
-
 const int blockSizes[] = { 64, 512, 4096 };
 const int noteCounts[] = { 0, 1, 64 };
+} // namespace
 
-void registerBenchmarks()
+namespace korvel::bench
+{
+void registerProcessBlockBenchmarks()
 {
     for (auto blockSize : blockSizes)
     {
@@ -153,64 +133,30 @@ void registerBenchmarks()
 
         for (auto notes : noteCounts)
         {
-            benchmark::RegisterBenchmark ("ProcessBlock", BM_ProcessBlock)->Args ({ blockSize, notes })->Unit (benchmark::kNanosecond);
-            benchmark::RegisterBenchmark ("MidiRefill", BM_MidiRefill)->Args ({ blockSize, notes })->Unit (benchmark::kNanosecond);
+            benchmark::RegisterBenchmark ("ProcessBlock", BM_ProcessBlock)
+                ->Args ({ blockSize, notes })
+                ->Unit (benchmark::kNanosecond);
+            benchmark::RegisterBenchmark ("MidiRefill", BM_MidiRefill)
+                ->Args ({ blockSize, notes })
+                ->Unit (benchmark::kNanosecond);
         }
     }
 
     benchmark::RegisterBenchmark ("ParameterLookups", BM_ParameterLookups)->Unit (benchmark::kNanosecond);
-    benchmark::RegisterBenchmark ("GetStateInformation", BM_GetStateInformation)->Unit (benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark ("SetStateInformation", BM_SetStateInformation)->Unit (benchmark::kMicrosecond);
 }
 
-// Prints the usual console output and keeps each benchmark's time per
-// iteration in nanoseconds: the median when repetitions are asked for, else
-// the single run.
-class CollectingReporter : public benchmark::ConsoleReporter
+void printProcessBlockSummary (const BenchmarkResults& results)
 {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns (const std::vector<Run>& runs) override
+    const auto get = [&results] (const std::string& name) -> double
     {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-        {
-            const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto isSingle = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-
-            if (isMedian || isSingle)
-                nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() * multiplierToNanoseconds (run.time_unit);
-        }
-    }
-
-private:
-    static double multiplierToNanoseconds (benchmark::TimeUnit unit)
-    {
-        switch (unit)
-        {
-            case benchmark::kNanosecond: return 1.0;
-            case benchmark::kMicrosecond: return 1.0e3;
-            case benchmark::kMillisecond: return 1.0e6;
-            case benchmark::kSecond: return 1.0e9;
-        }
-        return 1.0;
-    }
-};
-
-void printSummary (const std::map<std::string, double>& ns)
-{
-    const auto get = [&ns] (const std::string& name) -> double
-    {
-        const auto found = ns.find (name);
-        return found != ns.end() ? found->second : -1.0;
+        const auto found = results.find (name);
+        return found != results.end() ? found->second.nanoseconds : -1.0;
     };
 
     const auto floorOf = [&] (int n) { return get ("ClearFloor/" + std::to_string (n)); };
-    const auto refillOf = [&] (int n, int k) { return get ("MidiRefill/" + std::to_string (n) + "/" + std::to_string (k)); };
-    const auto netOf = [&] (int n, int k)
-    { return get ("ProcessBlock/" + std::to_string (n) + "/" + std::to_string (k)) - refillOf (n, k); };
+    const auto argsOf = [] (int n, int k) { return std::to_string (n) + "/" + std::to_string (k); };
+    const auto refillOf = [&] (int n, int k) { return get ("MidiRefill/" + argsOf (n, k)); };
+    const auto netOf = [&] (int n, int k) { return get ("ProcessBlock/" + argsOf (n, k)) - refillOf (n, k); };
 
     if (floorOf (64) < 0 || netOf (64, 0) < 0)
         return; // filtered out: nothing to summarise
@@ -223,50 +169,29 @@ void printSummary (const std::map<std::string, double>& ns)
     for (auto n : blockSizes)
         for (auto k : noteCounts)
             if (floorOf (n) > 0 && netOf (n, k) > -1.0)
-                std::printf ("| %d | %d | %.1f | %.1f | %.2f× | %.1f |\n", n, k, floorOf (n), netOf (n, k), netOf (n, k) / floorOf (n),
-                             refillOf (n, k));
+                std::printf ("| %d | %d | %.1f | %.1f | %.2f× | %.1f |\n", n, k, floorOf (n), netOf (n, k),
+                             netOf (n, k) / floorOf (n), refillOf (n, k));
 
     const auto fixedCost = netOf (64, 0) - floorOf (64);
     const auto ratio4096 = netOf (4096, 0) / floorOf (4096);
     const auto periodNs = 64.0 / 48000.0 * 1.0e9;
 
     std::printf ("\n| measure | value | goal |\n|---|---:|---|\n");
-    std::printf ("| empty 4096-sample block / floor | %.2f× | ≤ 1.5× %s |\n", ratio4096, ratio4096 <= 1.5 ? "(met)" : "(missed)");
+    std::printf ("| empty 4096-sample block / floor | %.2f× | ≤ 1.5× %s |\n", ratio4096,
+                 ratio4096 <= 1.5 ? "(met)" : "(missed)");
     std::printf ("| fixed cost of a block (64 samples, no note-on, minus floor) | %.1f ns | < 200 ns %s |\n", fixedCost,
                  fixedCost < 200.0 ? "(met)" : "(missed)");
 
     for (auto n : blockSizes)
     {
         const auto perNote = (netOf (n, 64) - netOf (n, 0)) / 64.0;
-        std::printf ("| each further note-on, %d-sample block ((64 notes − 0 notes) / 64) | %.1f ns | < 20 ns %s |\n", n, perNote,
-                     perNote < 20.0 ? "(met)" : "(missed)");
+        std::printf ("| each further note-on, %d-sample block ((64 notes − 0 notes) / 64) | %.1f ns | < 20 ns %s |\n",
+                     n, perNote, perNote < 20.0 ? "(met)" : "(missed)");
     }
 
     std::printf ("| one core's share at 48 kHz, 64-sample blocks (%.0f ns each), no note-on | %.4f %% | |\n", periodNs,
                  100.0 * netOf (64, 0) / periodNs);
     std::printf ("| the same with 64 note-ons in every block | %.4f %% | |\n", 100.0 * netOf (64, 64) / periodNs);
     std::printf ("| three getRawParameterValue lookups with their loads | %.1f ns | |\n", get ("ParameterLookups"));
-    std::printf ("| getStateInformation, fresh state (163 bytes) | %.2f µs | |\n", get ("GetStateInformation") / 1000.0);
-    std::printf ("| setStateInformation, fresh 163-byte block | %.2f µs | |\n", get ("SetStateInformation") / 1000.0);
 }
-} // namespace
-
-int main (int argc, char** argv)
-{
-    // The processor's value tree state starts a timer, which needs JUCE's
-    // message manager; no message loop runs, so it never fires.
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    registerBenchmarks();
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-
-    printSummary (reporter.nanoseconds);
-    return 0;
-}
+} // namespace korvel::bench
