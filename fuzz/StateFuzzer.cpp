@@ -4,11 +4,19 @@
 //     step: gain is -60 + 0.1 k for a whole k from 0 to 600, a switch is 0 or 1,
 //     and the normalised value the host sees is within 0..1;
 //   - rendering a block with a note-on gives a finite click within -1..1;
-//   - the state saved afterwards restores, in a fresh processor, to the same
-//     values, and saving that processor gives the same bytes again;
-//   - a text the state check lets through is one JUCE's parser reads as a
-//     document, nesting no deeper than the check's limit (the check walks the
-//     text as the parser does, and this holds the two to each other).
+//   - the state saved afterwards passes the state check and restores, in a
+//     fresh processor, to the same values, and saving that processor gives
+//     the same bytes again;
+//   - no node of the processor's tree holds a property name twice;
+//   - for a block the state check lets through (the check walks the text as
+//     JUCE's parser does, and this holds the two to each other): JUCE reads the
+//     block as a document that nests no deeper than the check's limit, has no
+//     element with more attributes (repeats included) than its limit, no
+//     attribute value longer in UTF-8 than its limit, no more distinct element,
+//     attribute and property names than its limit, and no decoded "base64:"
+//     value declaring a negative size or more than its characters carry; and
+//     the text the check returns parses into the document's tree with every
+//     repeated property dropped, the first of each name kept.
 // Each input runs on a thread with a 256 KB stack, as a host's worker thread
 // may have, so that deep recursion crashes at the depths where it would in a
 // host rather than only past the 8 MB of the main thread. Crashes, leaks and
@@ -20,16 +28,20 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
-const char* const parameterIds[] = { korvel::ParameterIds::gain, korvel::ParameterIds::polarity, korvel::ParameterIds::velocity };
+const char* const parameterIds[] = { korvel::ParameterIds::gain, korvel::ParameterIds::polarity,
+                                     korvel::ParameterIds::velocity };
 
 [[noreturn]] void fail (const char* what, const char* id, double value)
 {
@@ -96,6 +108,15 @@ void checkSaveRestoresTheSameValues (KorvelProcessor& processor)
 {
     const auto saved = save (processor);
 
+    // The state check counts what the processor may add to a restored tree as
+    // present already, so whatever it saves passes the check again.
+    if (! korvel::stateTextToRestore (saved.getData(), static_cast<int> (saved.getSize())).has_value())
+    {
+        std::fprintf (stderr, "StateFuzzer: a saved state is one the state check refuses\n%s\n",
+                      saved.toString().toRawUTF8() + 8);
+        std::abort();
+    }
+
     KorvelProcessor restored;
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
@@ -110,8 +131,16 @@ void checkSaveRestoresTheSameValues (KorvelProcessor& processor)
         std::abort();
     }
 }
+
+[[noreturn]] void failText (const juce::String& message)
+{
+    std::fprintf (stderr, "StateFuzzer: %s\n", message.toRawUTF8());
+    std::abort();
+}
+
 // The deepest element of a parsed document, the root at depth 1, found
-// without recursion.
+// without recursion. Text is no level of its own: the parser reads it without
+// recursing, and a tree has no node for it.
 int depthOf (const juce::XmlElement& root)
 {
     std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
@@ -124,30 +153,265 @@ int depthOf (const juce::XmlElement& root)
         deepest = std::max (deepest, depth);
 
         for (const auto* child : element->getChildIterator())
-            pending.emplace_back (child, depth + 1);
+            if (! child->isTextElement())
+                pending.emplace_back (child, depth + 1);
     }
 
     return deepest;
 }
 
-void checkAcceptedTextParses (const std::uint8_t* data, std::size_t size)
+// Every element of a parsed document, text elements left out (their content
+// is held as an attribute, which is not one the text spelled out), found
+// without recursion.
+std::vector<const juce::XmlElement*> elementsOf (const juce::XmlElement& root)
 {
-    if (! korvel::stateTextToRestore (data, static_cast<int> (size)).has_value())
+    std::vector<const juce::XmlElement*> elements, pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        if (element->isTextElement())
+            continue;
+
+        elements.push_back (element);
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return elements;
+}
+
+// Every node of a tree, found without recursion.
+std::vector<juce::ValueTree> nodesOf (const juce::ValueTree& root)
+{
+    std::vector<juce::ValueTree> nodes, pending { root };
+
+    while (! pending.empty())
+    {
+        auto node = pending.back();
+        pending.pop_back();
+
+        for (const auto& child : node)
+            pending.push_back (child);
+
+        nodes.push_back (std::move (node));
+    }
+
+    return nodes;
+}
+
+// A property name that some node of the tree holds twice, or an empty string.
+// A tree built from XML can: its property set is appended to without a check.
+// Identifiers are pooled and compared by the address of their text, so equal
+// names are equal addresses.
+juce::String repeatedPropertyName (const juce::ValueTree& root)
+{
+    std::vector<const char*> names;
+
+    for (const auto& node : nodesOf (root))
+    {
+        names.clear();
+
+        for (auto i = 0; i < node.getNumProperties(); ++i)
+            names.push_back (node.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+
+        if (const auto repeat = std::adjacent_find (names.begin(), names.end()); repeat != names.end())
+            return node.getType().toString() + "." + juce::String::fromUTF8 (*repeat);
+    }
+
+    return {};
+}
+
+// The document as JUCE reads it stays within the state check's limits on its
+// nesting, each element's attributes (repeats included) and each attribute
+// value's UTF-8 bytes, and a "base64:" value that JUCE decodes declares a size
+// its characters can carry (checked before the document becomes a tree, as
+// building the tree is what allocates it). Returns the element and attribute
+// names.
+std::unordered_set<juce::String> checkDocumentWithinLimits (const juce::XmlElement& document)
+{
+    if (const auto depth = depthOf (document); depth > korvel::maxStateNestingDepth)
+        failText ("an accepted text nests " + juce::String (depth) + " deep");
+
+    std::unordered_set<juce::String> names;
+
+    for (const auto* element : elementsOf (document))
+    {
+        names.insert (element->getTagName());
+        const auto numAttributes = element->getNumAttributes();
+
+        if (numAttributes > korvel::maxStateElementAttributes)
+            failText ("an accepted text has " + juce::String (numAttributes) + " attributes in <"
+                      + element->getTagName() + ">");
+
+        for (auto i = 0; i < numAttributes; ++i)
+        {
+            const auto& name = element->getAttributeName (i);
+            const auto& value = element->getAttributeValue (i);
+            names.insert (name);
+
+            if (const auto bytes = value.getNumBytesAsUTF8(); bytes > (size_t) korvel::maxStateValueBytes)
+                failText ("an accepted text has a value of " + juce::String ((juce::int64) bytes) + " bytes in "
+                          + element->getTagName() + "." + name);
+
+            if (name.startsWith ("base64:") && value.containsChar ('.'))
+            {
+                const auto declared = value.upToFirstOccurrenceOf (".", false, false).getIntValue();
+                const auto characters = (juce::int64) value.fromFirstOccurrenceOf (".", false, false).length();
+
+                if (declared < 0 || declared > characters * 3 / 4)
+                    failText ("an accepted text has a base64 value declaring " + juce::String (declared)
+                              + " bytes in " + juce::String (characters) + " characters, in "
+                              + element->getTagName() + "." + name);
+            }
+        }
+    }
+
+    return names;
+}
+
+// The distinct names are the document's element and attribute names and its
+// tree's property names, which include those of decoded "base64:" attributes
+// without the prefix.
+void checkDistinctNames (std::unordered_set<juce::String> names, const juce::ValueTree& tree)
+{
+    for (const auto& node : nodesOf (tree))
+        for (auto i = 0; i < node.getNumProperties(); ++i)
+            names.insert (node.getPropertyName (i).toString());
+
+    if (names.size() > (size_t) korvel::maxStateDistinctNames)
+        failText ("an accepted text holds " + juce::String ((juce::int64) names.size()) + " distinct names");
+}
+
+// A copy of the tree in which each node holds only the first property of each
+// name, in the order of their first appearance. getProperty gives the first of
+// a name, and each name is set once, when it first appears.
+juce::ValueTree withFirstOfEachName (const juce::ValueTree& node)
+{
+    juce::ValueTree copy (node.getType());
+
+    for (auto i = 0; i < node.getNumProperties(); ++i)
+        if (const auto name = node.getPropertyName (i); ! copy.hasProperty (name))
+            copy.setProperty (name, node.getProperty (name), nullptr);
+
+    // Deep only as far as checkDocumentWithinLimits has let through.
+    for (const auto& child : node)
+        copy.appendChild (withFirstOfEachName (child), nullptr);
+
+    return copy;
+}
+
+// Whether two property values are equal. JUCE compares two binary values
+// with memcmp, which for two empty blocks (base64:x="0.") is passed null
+// pointers, so those are compared here by size first.
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    const auto* blockA = a.getBinaryData();
+    const auto* blockB = b.getBinaryData();
+
+    if (blockA != nullptr && blockB != nullptr)
+        return blockA->getSize() == blockB->getSize()
+               && (blockA->isEmpty() || std::memcmp (blockA->getData(), blockB->getData(), blockA->getSize()) == 0);
+
+    return (blockA == nullptr) == (blockB == nullptr) && a == b;
+}
+
+// Whether two trees have the same types, the same properties in the same
+// order and the same children: what ValueTree::isEquivalentTo asks, and the
+// order too (a save writes the properties in order). Deep only as far as
+// checkDocumentWithinLimits has let through.
+bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
+        || a.getNumChildren() != b.getNumChildren())
+        return false;
+
+    for (auto i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+
+        if (name != b.getPropertyName (i) || ! sameValue (a.getProperty (name), b.getProperty (name)))
+            return false;
+    }
+
+    for (auto i = 0; i < a.getNumChildren(); ++i)
+        if (! sameTree (a.getChild (i), b.getChild (i)))
+            return false;
+
+    return true;
+}
+
+juce::String abbreviated (const juce::ValueTree& tree)
+{
+    const auto text = tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return text.length() > 2000 ? text.substring (0, 2000) + "..." : text;
+}
+
+// The text AudioProcessor::getXmlFromBinary parses, for a block it reads.
+juce::String blockText (const std::uint8_t* data, std::size_t size)
+{
+    const auto count = static_cast<int> (juce::ByteOrder::littleEndianInt (data + 4));
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data) + 8,
+                                   juce::jmin (static_cast<int> (size) - 8, count));
+}
+
+// For a block the state check lets through: the document as JUCE reads it
+// parses and stays within the check's limits (the check walks the text as the
+// parser does, and this holds the two to each other), and the text the check
+// returns parses into the document's tree less every repeated property, the
+// first of each name kept.
+void checkAcceptedText (const std::uint8_t* data, std::size_t size)
+{
+    const auto text = korvel::stateTextToRestore (data, static_cast<int> (size));
+
+    if (! text.has_value())
         return;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size));
+    const auto document = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size));
 
-    if (xml == nullptr)
-    {
-        std::fprintf (stderr, "StateFuzzer: an accepted text is one JUCE's parser rejects\n");
-        std::abort();
-    }
+    if (document == nullptr)
+        failText ("an accepted text is one JUCE's parser rejects");
 
-    if (const auto depth = depthOf (*xml); depth > korvel::maxStateNestingDepth)
+    auto names = checkDocumentWithinLimits (*document);
+    const auto tree = juce::ValueTree::fromXml (*document);
+    checkDistinctNames (std::move (names), tree);
+
+    // Unless a repeated attribute was cut, the text is the block's own, whose
+    // tree is built already.
+    const auto restored = [&]
     {
-        std::fprintf (stderr, "StateFuzzer: an accepted text nests %d deep\n", depth);
-        std::abort();
-    }
+        if (*text == blockText (data, size))
+            return tree;
+
+        const auto restoredXml = juce::parseXML (*text);
+
+        if (restoredXml == nullptr)
+            failText ("the text to restore is one JUCE's parser rejects");
+
+        return juce::ValueTree::fromXml (*restoredXml);
+    }();
+
+    const auto expected = withFirstOfEachName (tree);
+
+    if (const auto repeated = repeatedPropertyName (restored); repeated.isNotEmpty())
+        failText ("the text to restore still repeats " + repeated + ": " + abbreviated (restored));
+
+    if (! sameTree (restored, expected))
+        failText ("the text to restore gives another tree than the document's, first of each name kept\n"
+                  "restored: " + abbreviated (restored) + "\nexpected: " + abbreviated (expected));
+}
+
+// What the processor holds after a restore, whatever the block, names each
+// property of a node once.
+void checkNoRepeatedProperty (KorvelProcessor& processor)
+{
+    if (const auto repeated = repeatedPropertyName (processor.parameters.state); repeated.isNotEmpty())
+        failText ("the processor's tree holds " + repeated + " twice");
 }
 
 struct Input
@@ -163,10 +427,11 @@ void* runOne (void* argument)
     KorvelProcessor processor;
     processor.setStateInformation (input.data, static_cast<int> (input.size));
 
+    checkNoRepeatedProperty (processor);
     checkParameters (processor);
     checkRendering (processor);
     checkSaveRestoresTheSameValues (processor);
-    checkAcceptedTextParses (input.data, input.size);
+    checkAcceptedText (input.data, input.size);
     return nullptr;
 }
 
