@@ -61,6 +61,14 @@ std::string ownStateText (std::string_view root, size_t targetBytes)
     return text.append (rootEnd);
 }
 
+// A <PARAMS> root holding the same child as often as fits.
+std::string rootFilledWith (const std::string& child, size_t targetBytes)
+{
+    auto text = withDeclaration (plainRoot);
+    fill (text, targetBytes, rootEnd.size(), [&child] (int) { return child; });
+    return text.append (rootEnd);
+}
+
 std::string distinctAttributesText (size_t targetBytes)
 {
     // The root's children count as carrying a "value" (the plug-in may give
@@ -72,9 +80,7 @@ std::string distinctAttributesText (size_t targetBytes)
 
     child += " value=\"1.0\"/>";
 
-    auto text = withDeclaration (plainRoot);
-    fill (text, targetBytes, rootEnd.size(), [&child] (int) { return child; });
-    return text.append (rootEnd);
+    return rootFilledWith (child, targetBytes);
 }
 
 std::string repeatedAttributeText (size_t targetBytes)
@@ -86,9 +92,7 @@ std::string repeatedAttributeText (size_t targetBytes)
 
     child += "/>";
 
-    auto text = withDeclaration (plainRoot);
-    fill (text, targetBytes, rootEnd.size(), [&child] (int) { return child; });
-    return text.append (rootEnd);
+    return rootFilledWith (child, targetBytes);
 }
 
 std::string oneLargeElementText (size_t targetBytes)
@@ -116,9 +120,7 @@ std::string longValuesText (size_t targetBytes)
 
     child += "\"/>";
 
-    auto text = withDeclaration (plainRoot);
-    fill (text, targetBytes, rootEnd.size(), [&child] (int) { return child; });
-    return text.append (rootEnd);
+    return rootFilledWith (child, targetBytes);
 }
 
 std::string dtdEntitiesText (size_t targetBytes)
